@@ -189,6 +189,8 @@ private:
     void beginNewRow(int position);
     void onMasterScrolled();
     void closeCursor();
+    void fetchSilently(int rows);
+    void fetchAllSilently();
 
     QString m_select, m_refresh, m_insert, m_update, m_delete;
     QString m_updateTable;

@@ -196,6 +196,8 @@ private:
     QVariantList m_paramValues;
     QByteArray m_inBuf;
     QByteArray m_outBuf;
+    QList<unsigned> m_offsets;      // per output column, cached at prepare
+    QList<unsigned> m_nullOffsets;
     bool m_hasRow = false;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kx {
+
+// Settings file of the workstation: Fabrionbliv.ini in ApplicationFolder.
+namespace settings {
+QString filePath();
+inline const char *dataSourceSection() { return "FabrionKx"; }
+inline const char *layoutSection() { return "Software\\FabrionKx"; }
+QString readDataSource();            // cbDS_Text, empty when missing
+bool writeDataSource(const QString &text);
+bool readAutoLayout();               // cbAutoLyt_Checked, non-zero means on
+bool writeAutoLayout(bool on);
+} // namespace settings
+
+// The start-up steps that decide the data source and open it, apart from any window.
+class Startup
+{
+public:
+    // Step 3 to 6: reads cbDS_Text; an empty one becomes ApplicationFolder + "kx.fdb" and is
+    // written at once. Returns the DataSourcePath (also stored in session()).
+    static QString resolveDataSource();
+    // Step 6: ConnectDatabase with the fixed start-up credentials.
+    static bool connect(const QString &path);
+    static QString startupUser() { return QStringLiteral("SYSDBA"); }
+    static QString startupPassword() { return QStringLiteral("gatelocks"); }
+
+    // Names (without folder) of the "*.FDB" files in ApplicationFolder, any case.
+    static QStringList dataSourceChoices();
+    // Save-settings: writes cbDS_Text; returns the message to show.
+    static QString saveDataSource(const QString &text);
+    static QString savedMessage();
+
+    // Web-address box: "http://" is put in front of an address that lacks it.
+    static QString webAddress(const QString &typed);
+    static QString defaultWebAddress();
+    static QStringList presetWebAddresses();
+
+    // Home page information bars.
+    static QStringList versionLines();
+    static QStringList systemInfoLines();
+    static QString ramLine(const QString &label, quint64 bytes);
+};
+
+} // namespace kx

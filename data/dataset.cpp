@@ -1,0 +1,759 @@
+#include "data/dataset.h"
+
+#include "data/datasetmodel.h"
+#include "data/formatstring.h"
+#include "data/sqlparams.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <stdexcept>
+
+namespace kx {
+
+Dataset::Dataset(const QString &name, Database &db, Transaction &readTr, Transaction &writeTr,
+                 QObject *parent)
+    : QObject(parent), m_db(db), m_readTr(readTr), m_writeTr(writeTr)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset()
+{
+    m_cursor.reset();
+}
+
+void Dataset::setSelectSql(const QString &sql)
+{
+    if (isActive())
+        close();
+    m_select = sql;
+}
+
+void Dataset::setStatements(const QString &select, const QString &refresh, const QString &insert,
+                            const QString &update, const QString &del)
+{
+    setSelectSql(select);
+    m_refresh = refresh;
+    m_insert = insert;
+    m_update = update;
+    m_delete = del;
+}
+
+void Dataset::clearStatements() { setStatements({}, {}, {}, {}, {}); }
+
+void Dataset::setMasterSource(Dataset *master, bool reopenOnMasterScroll)
+{
+    if (m_masterConn)
+        disconnect(m_masterConn);
+    m_master = master;
+    if (master && reopenOnMasterScroll)
+        m_masterConn = connect(master, &Dataset::currentRowChanged, this,
+                               &Dataset::onMasterScrolled);
+}
+
+void Dataset::onMasterScrolled()
+{
+    if (isActive())
+        reopen();
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+QStringList Dataset::selectParamNames() const
+{
+    QStringList out;
+    for (const QString &n : parseNamedParams(m_select).names)
+        if (!n.isEmpty() && !out.contains(n))
+            out << n;
+    return out;
+}
+
+// ------------------------------------------------------------------------- open and close
+
+void Dataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void Dataset::readFields(const Statement &st)
+{
+    m_fields = st.columns();
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        // Fields are known by the name the select gives them (its alias).
+        m_fields[i].name = m_fields[i].alias;
+        const QString key = m_fields[i].name.toUpper();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
+    }
+}
+
+Dataset::Row Dataset::readRow(const Statement &st) const
+{
+    Row r;
+    r.values = st.row();
+    r.original = r.values;
+    return r;
+}
+
+QVariant Dataset::resolveSelectParam(const QString &name) const
+{
+    if (m_params.contains(name))
+        return m_params.value(name);
+    if (m_master && m_master->hasField(name))
+        return m_master->value(name);
+    throw DbError(QStringLiteral("Parameter %1 has no value").arg(name));
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    if (m_select.trimmed().isEmpty())
+        throw DbError(QStringLiteral("%1: no select statement").arg(objectName()));
+    const ParsedSql parsed = parseNamedParams(m_select);
+    auto st = std::make_unique<Statement>(m_db);
+    st->prepare(m_readTr, parsed.sql);
+    for (int i = 0; i < parsed.names.size(); ++i)
+        st->setParam(i, resolveSelectParam(parsed.names[i]));
+    st->open();
+
+    emit modelAboutToBeReset();
+    readFields(*st);
+    m_rows.clear();
+    m_cursor = std::move(st);
+    m_state = State::Browse;
+    m_modified = false;
+    try {
+        if (m_fetchAll)
+            fetchAllSilently();
+        else
+            fetchSilently(m_batch);
+    } catch (...) {
+        m_cursor.reset();
+        m_rows.clear();
+        m_state = State::Inactive;
+        emit modelReset();
+        throw;
+    }
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    emit modelReset();
+    emit stateChanged(m_state);
+    emit opened();
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::fetchSilently(int rows)
+{
+    int got = 0;
+    while (m_cursor && got < rows) {
+        if (!m_cursor->fetch()) {
+            closeCursor();
+            break;
+        }
+        m_rows.append(readRow(*m_cursor));
+        ++got;
+    }
+}
+
+void Dataset::fetchAllSilently()
+{
+    while (m_cursor) {
+        if (!m_cursor->fetch()) {
+            closeCursor();
+            break;
+        }
+        m_rows.append(readRow(*m_cursor));
+    }
+}
+
+void Dataset::closeCursor()
+{
+    if (m_cursor) {
+        m_cursor->close();
+        m_cursor.reset();
+    }
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!m_cursor)
+        return 0;
+    if (rows < 0)
+        rows = m_batch;
+    QVector<Row> fresh;
+    while (m_cursor && fresh.size() < rows) {
+        if (!m_cursor->fetch()) {
+            closeCursor();
+            break;
+        }
+        fresh.append(readRow(*m_cursor));
+    }
+    if (fresh.isEmpty())
+        return 0;
+    const int first = int(m_rows.size());
+    const int last = first + int(fresh.size()) - 1;
+    emit rowsAboutToBeInserted(first, last);
+    m_rows.append(fresh);
+    emit rowsInserted(first, last);
+    if (m_current < 0) {
+        m_current = 0;
+        emit currentRowChanged(m_current);
+    }
+    return int(fresh.size());
+}
+
+void Dataset::fetchAll()
+{
+    while (m_cursor)
+        fetchMore(100000);
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    emit modelAboutToBeReset();
+    closeCursor();
+    m_rows.clear();
+    m_current = -1;
+    m_modified = false;
+    m_state = State::Inactive;
+    emit modelReset();
+    emit stateChanged(m_state);
+    emit closed();
+}
+
+void Dataset::reopen()
+{
+    QVariant key;
+    if (isActive() && m_current >= 0 && hasField(m_keyField))
+        key = valueAt(m_current, m_keyField);
+    close();
+    open();
+    if (key.isValid() && !key.isNull())
+        locate(m_keyField, key);
+}
+
+// ------------------------------------------------------------------------------- fields
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList out;
+    for (const ColumnInfo &c : m_fields)
+        out << c.name;
+    return out;
+}
+
+void Dataset::setDisplayFormat(const QString &field, const QString &format)
+{
+    m_displayFormats.insert(field.toUpper(), format);
+}
+
+QString Dataset::displayFormat(const QString &field) const
+{
+    return m_displayFormats.value(field.toUpper());
+}
+
+void Dataset::setDateFormats(const QString &date, const QString &dateTime, const QString &time)
+{
+    m_dateFormat = date;
+    m_dateTimeFormat = dateTime;
+    m_timeFormat = time;
+}
+
+// ----------------------------------------------------------------------------- navigation
+
+void Dataset::setCurrentRow(int row)
+{
+    if (!isActive())
+        return;
+    if (row >= m_rows.size() && m_cursor)
+        while (row >= m_rows.size() && fetchMore() > 0) {
+        }
+    if (row >= m_rows.size())
+        row = int(m_rows.size()) - 1;
+    if (row < 0)
+        row = m_rows.isEmpty() ? -1 : 0;
+    if (row == m_current)
+        return;
+    if (isEditing()) {
+        if (m_state == State::Insert || m_modified)
+            post();
+        else
+            cancel();
+        if (row >= m_rows.size())
+            row = int(m_rows.size()) - 1;
+    }
+    m_current = row;
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::last()
+{
+    fetchAll();
+    setCurrentRow(int(m_rows.size()) - 1);
+}
+
+static bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const auto isNum = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNum(a) || isNum(b)) {
+        bool ok1 = false, ok2 = false;
+        const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
+        return ok1 && ok2 && x == y;
+    }
+    return a == b || a.toString() == b.toString();
+}
+
+bool Dataset::locate(const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || !isActive())
+        return false;
+    int i = 0;
+    for (;;) {
+        for (; i < m_rows.size(); ++i)
+            if (sameValue(m_rows[i].values[f], value)) {
+                setCurrentRow(i);
+                return true;
+            }
+        if (!m_cursor || fetchMore() == 0)
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- values
+
+QVariant Dataset::value(int f) const
+{
+    if (m_current < 0 || m_current >= m_rows.size() || f < 0 || f >= m_fields.size())
+        return QVariant();
+    return m_rows[m_current].values[f];
+}
+
+QVariant Dataset::value(const QString &field) const { return value(fieldIndex(field)); }
+
+QVariant Dataset::oldValue(const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (m_current < 0 || m_current >= m_rows.size() || f < 0)
+        return QVariant();
+    return m_rows[m_current].original[f];
+}
+
+QVariant Dataset::valueAt(int row, int f) const
+{
+    if (row < 0 || row >= m_rows.size() || f < 0 || f >= m_fields.size())
+        return QVariant();
+    return m_rows[row].values[f];
+}
+
+QVariant Dataset::valueAt(int row, const QString &field) const
+{
+    return valueAt(row, fieldIndex(field));
+}
+
+QString Dataset::displayText(int row, int f) const
+{
+    const QVariant v = valueAt(row, f);
+    if (v.isNull())
+        return QString();
+    const ColumnInfo &c = m_fields[f];
+    if (c.isNumeric()) {
+        const QString fmt = m_displayFormats.value(c.name.toUpper());
+        if (!fmt.isEmpty())
+            return formatFloat(fmt, v.toDouble());
+        if (c.scale < 0)
+            return QString::number(v.toDouble(), 'f', -c.scale);
+        return v.toString();
+    }
+    if (c.isDate())
+        return v.toDate().toString(m_dateFormat.isEmpty() ? shortDateFormat() : m_dateFormat);
+    if (c.isTimestamp())
+        return v.toDateTime().toString(m_dateTimeFormat.isEmpty() ? shortDateTimeFormat()
+                                                                   : m_dateTimeFormat);
+    if (c.isTime())
+        return v.toTime().toString(m_timeFormat.isEmpty() ? shortTimeFormat() : m_timeFormat);
+    if (c.isBlob() && !c.isTextBlob())
+        return QStringLiteral("(BLOB)");
+    return v.toString();
+}
+
+QString Dataset::displayText(const QString &field) const
+{
+    return displayText(m_current, fieldIndex(field));
+}
+
+QVariant Dataset::convertForField(int f, const QVariant &v) const
+{
+    const ColumnInfo &c = m_fields[f];
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const bool isString = v.typeId() == QMetaType::QString;
+    const QString text = isString ? v.toString().trimmed() : QString();
+    if (isString && text.isEmpty() && !c.isText() && !c.isTextBlob())
+        return QVariant();
+    auto fail = [&] {
+        throw std::invalid_argument(
+            QStringLiteral("'%1' is not a valid value for %2").arg(v.toString(), c.name)
+                .toStdString());
+    };
+    if (c.isInteger()) {
+        bool ok = false;
+        qlonglong n;
+        if (isString) {
+            n = text.toLongLong(&ok);
+            if (!ok) {
+                const double d = QLocale::c().toDouble(text, &ok);
+                n = qlonglong(d);
+                ok = ok && double(n) == d;
+            }
+        } else if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            n = qlonglong(d);
+            ok = double(n) == d;
+        } else {
+            n = v.toLongLong(&ok);
+        }
+        if (!ok)
+            fail();
+        if (c.sqlType == 580 /*SQL_INT64*/)
+            return QVariant(n);
+        return QVariant(int(n));
+    }
+    if (c.isNumeric()) {
+        bool ok = false;
+        double d;
+        if (isString) {
+            QString t = text;
+            t.remove(QLatin1Char(','));
+            t.remove(QLatin1Char('%'));
+            t.remove(QLatin1Char('$'));
+            d = QLocale::c().toDouble(t.trimmed(), &ok);
+        } else {
+            d = v.toDouble(&ok);
+        }
+        if (!ok)
+            fail();
+        return d;
+    }
+    if (c.isDate()) {
+        if (v.typeId() == QMetaType::QDate)
+            return v;
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        QDate d = QDate::fromString(text, Qt::ISODate);
+        if (!d.isValid())
+            d = QDate::fromString(text, m_dateFormat.isEmpty() ? shortDateFormat() : m_dateFormat);
+        if (!d.isValid())
+            d = QLocale::system().toDate(text, QLocale::ShortFormat);
+        if (!d.isValid())
+            fail();
+        return d;
+    }
+    if (c.isTimestamp()) {
+        if (v.typeId() == QMetaType::QDateTime)
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        QDateTime d = QDateTime::fromString(text, Qt::ISODate);
+        if (!d.isValid())
+            d = QDateTime::fromString(text, m_dateTimeFormat.isEmpty() ? shortDateTimeFormat()
+                                                                        : m_dateTimeFormat);
+        if (!d.isValid())
+            fail();
+        return d;
+    }
+    if (c.isTime()) {
+        if (v.typeId() == QMetaType::QTime)
+            return v;
+        QTime t = QTime::fromString(text, Qt::ISODate);
+        if (!t.isValid())
+            t = QTime::fromString(text, m_timeFormat.isEmpty() ? shortTimeFormat() : m_timeFormat);
+        if (!t.isValid())
+            fail();
+        return t;
+    }
+    if (c.isBlob() && !c.isTextBlob())
+        return v.toByteArray();
+    return v.toString();
+}
+
+void Dataset::setValue(int f, const QVariant &v)
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: dataset is not open").arg(objectName()));
+    if (f < 0 || f >= m_fields.size())
+        throw DbError(QStringLiteral("%1: no such field").arg(objectName()));
+    const QVariant value = convertForField(f, v);
+    if (!isEditing())
+        edit();
+    Row &r = m_rows[m_current];
+    if (r.values[f].isNull() == value.isNull() && r.values[f] == value)
+        return;
+    r.values[f] = value;
+    m_modified = true;
+    emit rowValuesChanged(m_current);
+}
+
+void Dataset::setValue(const QString &field, const QVariant &v)
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        throw DbError(QStringLiteral("%1: field '%2' not found").arg(objectName(), field));
+    setValue(f, v);
+}
+
+// ---------------------------------------------------------------------------------- editing
+
+qint64 Dataset::nextKey()
+{
+    Statement st(m_db);
+    TransactionScope scope(m_writeTr);
+    st.prepare(m_writeTr,
+               QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(m_generator));
+    st.open();
+    st.fetch();
+    const qint64 key = st.value(0).toLongLong();
+    st.close();
+    scope.commit();
+    return key;
+}
+
+void Dataset::beginNewRow(int position)
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: dataset is not open").arg(objectName()));
+    if (isEditing()) {
+        if (m_state == State::Insert || m_modified)
+            post();
+        else
+            cancel();
+    }
+    if (position < 0 || position > m_rows.size())
+        position = int(m_rows.size());
+    Row r;
+    r.values = QVariantList(m_fields.size());
+    r.original = QVariantList(m_fields.size());
+    const int keyIdx = fieldIndex(m_keyField);
+    if (m_keyGenerator && keyIdx >= 0)
+        r.values[keyIdx] = convertForField(keyIdx, nextKey());
+    m_saved = Row();
+    emit rowsAboutToBeInserted(position, position);
+    m_rows.insert(position, r);
+    m_current = position;
+    m_state = State::Insert;
+    emit rowsInserted(position, position);
+    if (newRecord)
+        newRecord(*this);
+    m_modified = false;
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::append() { beginNewRow(int(m_rows.size())); }
+
+void Dataset::insert() { beginNewRow(m_current < 0 ? 0 : m_current); }
+
+void Dataset::edit()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: dataset is not open").arg(objectName()));
+    if (isEditing())
+        return;
+    if (m_rows.isEmpty()) {
+        append();
+        return;
+    }
+    m_saved = m_rows[m_current];
+    m_modified = false;
+    setState(State::Edit);
+}
+
+QVariant Dataset::resolveRowParam(const QString &name, const Row &row) const
+{
+    if (name.startsWith(QLatin1String("OLD_"))) {
+        const int f = fieldIndex(name.mid(4));
+        if (f >= 0)
+            return row.original[f];
+    }
+    const int f = fieldIndex(name);
+    if (f >= 0)
+        return row.values[f];
+    if (m_params.contains(name))
+        return m_params.value(name);
+    if (m_master && m_master->hasField(name))
+        return m_master->value(name);
+    throw DbError(QStringLiteral("Parameter %1 has no value").arg(name));
+}
+
+void Dataset::bindRowParams(Statement &st, const QStringList &names, const Row &row) const
+{
+    for (int i = 0; i < names.size(); ++i)
+        st.setParam(i, resolveRowParam(names[i], row));
+}
+
+void Dataset::runWrite(const QString &sql, const Row &row)
+{
+    const ParsedSql parsed = parseNamedParams(sql);
+    Statement st(m_db);
+    TransactionScope scope(m_writeTr);
+    st.prepare(m_writeTr, parsed.sql);
+    bindRowParams(st, parsed.names, row);
+    st.execute();
+    scope.commit();
+}
+
+bool Dataset::readRowBack(Row &row)
+{
+    if (m_refresh.trimmed().isEmpty())
+        return false;
+    const ParsedSql parsed = parseNamedParams(m_refresh);
+    Statement st(m_db);
+    st.prepare(m_readTr, parsed.sql);
+    bindRowParams(st, parsed.names, row);
+    st.open();
+    bool found = false;
+    if (st.fetch()) {
+        found = true;
+        const QList<ColumnInfo> &cols = st.columns();
+        for (int i = 0; i < cols.size(); ++i) {
+            const int f = fieldIndex(cols[i].alias);
+            if (f >= 0)
+                row.values[f] = st.value(i);
+        }
+    }
+    st.close();
+    return found;
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    Row &r = m_rows[m_current];
+    if (m_state == State::Insert) {
+        if (m_insert.trimmed().isEmpty())
+            throw DbError(QStringLiteral("%1: rows cannot be added here").arg(objectName()));
+        runWrite(m_insert, r);
+        r.original = r.values;  // the row now exists as written
+    } else if (m_modified) {
+        if (m_update.trimmed().isEmpty())
+            throw DbError(QStringLiteral("%1: rows cannot be changed here").arg(objectName()));
+        runWrite(m_update, r);
+    }
+    const int row = m_current;
+    m_state = State::Browse;
+    m_modified = false;
+    m_saved = Row();
+    try {
+        readRowBack(m_rows[row]);
+    } catch (const DbError &) {
+        // The row is stored; a refresh that fails leaves the values as they were posted.
+    }
+    m_rows[row].original = m_rows[row].values;
+    emit rowValuesChanged(row);
+    emit stateChanged(m_state);
+    emit afterPost();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool wasInsert = m_state == State::Insert;
+    m_state = State::Browse;
+    m_modified = false;
+    if (wasInsert) {
+        const int row = m_current;
+        emit rowsAboutToBeRemoved(row, row);
+        m_rows.removeAt(row);
+        emit rowsRemoved(row, row);
+        m_current = m_rows.isEmpty() ? -1 : std::min(row, int(m_rows.size()) - 1);
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+    } else {
+        m_rows[m_current] = m_saved;
+        emit rowValuesChanged(m_current);
+        emit stateChanged(m_state);
+    }
+    m_saved = Row();
+}
+
+void Dataset::deleteRow()
+{
+    if (!isActive() || m_current < 0)
+        return;
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_delete.trimmed().isEmpty())
+        throw DbError(QStringLiteral("%1: rows cannot be deleted here").arg(objectName()));
+    runWrite(m_delete, m_rows[m_current]);
+    const int row = m_current;
+    emit rowsAboutToBeRemoved(row, row);
+    m_rows.removeAt(row);
+    emit rowsRemoved(row, row);
+    m_current = m_rows.isEmpty() ? -1 : std::min(row, int(m_rows.size()) - 1);
+    emit currentRowChanged(m_current);
+    emit afterDelete();
+}
+
+void Dataset::refreshRow()
+{
+    if (!isActive() || m_current < 0)
+        return;
+    if (isEditing())
+        cancel();
+    if (m_current < 0)
+        return;
+    Row &r = m_rows[m_current];
+    if (readRowBack(r)) {
+        r.original = r.values;
+        emit rowValuesChanged(m_current);
+    }
+}
+
+DatasetModel *Dataset::model()
+{
+    if (!m_model)
+        m_model = new DatasetModel(this);
+    return m_model;
+}
+
+} // namespace kx

@@ -1,0 +1,10 @@
+#include "shell/tfrmrptfilters.h"
+
+namespace kx {
+
+Tfrmrptfilters::Tfrmrptfilters(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmrptfilters"));
+}
+
+} // namespace kx
