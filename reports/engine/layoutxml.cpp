@@ -1,0 +1,637 @@
+// Reading and writing layouts in our XML format.
+//
+//   <kxreport formatVersion="1" title="...">
+//     <description>...</description>
+//     <variable name="...">expression</variable>
+//     <page name="Page1" paper="A4" width="210" height="297" orientation="landscape"
+//           marginLeft="10" marginTop="10" marginRight="10" marginBottom="10">
+//       <band type="masterData" name="MasterData1" height="6" dataSet="Invoice" ...>
+//         <text name="Memo1" x="0" y="0" width="40" height="5" ...>
+//           <frame sides="left top right bottom" width="0.2" color="#000000"/>
+//           <content>[Invoice."Invoice No"]</content>
+//         </text>
+//         <line .../> <rect .../> <picture ...><image>base64</image></picture>
+//       </band>
+//     </page>
+//   </kxreport>
+//
+// Lengths in millimetres. Attributes equal to their defaults are not written. The reader is
+// strict: an element or attribute it does not know, a value it cannot read or a format version
+// above ours is an error that names the line.
+
+#include "reports/engine/gzip.h"
+#include "reports/engine/reportdocument.h"
+#include "reports/engine/reporterror.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace kx {
+
+namespace {
+
+const QString kRoot = QStringLiteral("kxreport");
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QString colorText(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
+QString alignText(Qt::Alignment a)
+{
+    if (a & Qt::AlignHCenter)
+        return QStringLiteral("center");
+    if (a & Qt::AlignRight)
+        return QStringLiteral("right");
+    if (a & Qt::AlignJustify)
+        return QStringLiteral("justify");
+    return QStringLiteral("left");
+}
+
+QString valignText(Qt::Alignment a)
+{
+    if (a & Qt::AlignVCenter)
+        return QStringLiteral("middle");
+    if (a & Qt::AlignBottom)
+        return QStringLiteral("bottom");
+    return QStringLiteral("top");
+}
+
+// ---------------------------------------------------------------- writer
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray *out) : m_xml(out) { m_xml.setAutoFormatting(true); }
+
+    void write(const ReportDocument &doc)
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(kRoot);
+        m_xml.writeAttribute(QStringLiteral("formatVersion"),
+                             QString::number(ReportDocument::FormatVersion));
+        if (!doc.title.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("title"), doc.title);
+        if (!doc.description.isEmpty())
+            m_xml.writeTextElement(QStringLiteral("description"), doc.description);
+        for (const ReportVariable &v : doc.variables) {
+            m_xml.writeStartElement(QStringLiteral("variable"));
+            m_xml.writeAttribute(QStringLiteral("name"), v.name);
+            m_xml.writeCharacters(v.expression);
+            m_xml.writeEndElement();
+        }
+        for (const auto &p : doc.pages)
+            writePage(*p);
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+    }
+
+private:
+    void attr(const char *name, const QString &value, const QString &def = QString())
+    {
+        if (value != def)
+            m_xml.writeAttribute(QLatin1String(name), value);
+    }
+    void attr(const char *name, double value, double def)
+    {
+        if (value != def)
+            m_xml.writeAttribute(QLatin1String(name), num(value));
+    }
+    void attr(const char *name, bool value, bool def)
+    {
+        if (value != def)
+            m_xml.writeAttribute(QLatin1String(name), value ? QStringLiteral("true")
+                                                            : QStringLiteral("false"));
+    }
+    void color(const char *name, const QColor &value, const QColor &def)
+    {
+        if (value.isValid() && value != def)
+            m_xml.writeAttribute(QLatin1String(name), colorText(value));
+    }
+
+    void writePage(const ReportPage &p)
+    {
+        const ReportPage def;
+        m_xml.writeStartElement(QStringLiteral("page"));
+        attr("name", p.name);
+        attr("paper", p.paper, def.paper);
+        attr("width", p.paperWidth, def.paperWidth);
+        attr("height", p.paperHeight, def.paperHeight);
+        if (p.landscape)
+            m_xml.writeAttribute(QStringLiteral("orientation"), QStringLiteral("landscape"));
+        attr("marginLeft", p.margins.left(), def.margins.left());
+        attr("marginTop", p.margins.top(), def.margins.top());
+        attr("marginRight", p.margins.right(), def.margins.right());
+        attr("marginBottom", p.margins.bottom(), def.margins.bottom());
+        for (const auto &b : p.bands)
+            writeBand(*b);
+        m_xml.writeEndElement();
+    }
+
+    void writeBand(const ReportBand &b)
+    {
+        const ReportBand def;
+        m_xml.writeStartElement(QStringLiteral("band"));
+        m_xml.writeAttribute(QStringLiteral("type"), bandTypeName(b.type));
+        attr("name", b.name);
+        attr("height", b.height, def.height);
+        attr("stretch", b.stretch, def.stretch);
+        attr("pageBreakBefore", b.pageBreakBefore, def.pageBreakBefore);
+        attr("pageBreakAfter", b.pageBreakAfter, def.pageBreakAfter);
+        attr("dataSet", b.dataSet);
+        attr("condition", b.condition);
+        attr("keepTogether", b.keepTogether, def.keepTogether);
+        attr("printOnFirstPage", b.printOnFirstPage, def.printOnFirstPage);
+        attr("printOnLastPage", b.printOnLastPage, def.printOnLastPage);
+        for (const auto &o : b.objects)
+            writeObject(*o);
+        m_xml.writeEndElement();
+    }
+
+    void geometry(const ReportObject &o)
+    {
+        attr("name", o.name);
+        m_xml.writeAttribute(QStringLiteral("x"), num(o.geometry.x()));
+        m_xml.writeAttribute(QStringLiteral("y"), num(o.geometry.y()));
+        m_xml.writeAttribute(QStringLiteral("width"), num(o.geometry.width()));
+        m_xml.writeAttribute(QStringLiteral("height"), num(o.geometry.height()));
+        attr("toBandBottom", o.toBandBottom, false);
+    }
+
+    void frame(const FrameStyle &f)
+    {
+        if (!f.any())
+            return;
+        const FrameStyle def;
+        QStringList sides;
+        if (f.left)
+            sides << QStringLiteral("left");
+        if (f.top)
+            sides << QStringLiteral("top");
+        if (f.right)
+            sides << QStringLiteral("right");
+        if (f.bottom)
+            sides << QStringLiteral("bottom");
+        m_xml.writeStartElement(QStringLiteral("frame"));
+        m_xml.writeAttribute(QStringLiteral("sides"), sides.join(QLatin1Char(' ')));
+        attr("width", f.width, def.width);
+        color("color", f.color, def.color);
+        m_xml.writeEndElement();
+    }
+
+    void writeObject(const ReportObject &o)
+    {
+        switch (o.kind()) {
+        case ReportObject::Kind::Text: {
+            const auto &t = static_cast<const TextObject &>(o);
+            const TextObject def;
+            m_xml.writeStartElement(QStringLiteral("text"));
+            geometry(t);
+            attr("fontFamily", t.font.family, def.font.family);
+            attr("fontSize", t.font.size, def.font.size);
+            attr("bold", t.font.bold, false);
+            attr("italic", t.font.italic, false);
+            attr("underline", t.font.underline, false);
+            color("color", t.color, def.color);
+            color("fill", t.fill, QColor());
+            attr("align", alignText(t.alignment), QStringLiteral("left"));
+            attr("valign", valignText(t.alignment), QStringLiteral("top"));
+            attr("wordWrap", t.wordWrap, def.wordWrap);
+            attr("format", t.displayFormat);
+            attr("stretch", t.stretch, def.stretch);
+            attr("expressions", t.expressions, def.expressions);
+            frame(t.frame);
+            if (!t.text.isEmpty())
+                m_xml.writeTextElement(QStringLiteral("content"), t.text);
+            m_xml.writeEndElement();
+            break;
+        }
+        case ReportObject::Kind::Line: {
+            const auto &l = static_cast<const LineObject &>(o);
+            const LineObject def;
+            m_xml.writeStartElement(QStringLiteral("line"));
+            geometry(l);
+            attr("penWidth", l.penWidth, def.penWidth);
+            color("color", l.color, def.color);
+            m_xml.writeEndElement();
+            break;
+        }
+        case ReportObject::Kind::Rect: {
+            const auto &r = static_cast<const RectObject &>(o);
+            const RectObject def;
+            m_xml.writeStartElement(QStringLiteral("rect"));
+            geometry(r);
+            attr("penWidth", r.penWidth, def.penWidth);
+            color("color", r.color, def.color);
+            color("fill", r.fill, QColor());
+            m_xml.writeEndElement();
+            break;
+        }
+        case ReportObject::Kind::Picture: {
+            const auto &p = static_cast<const PictureObject &>(o);
+            const PictureObject def;
+            m_xml.writeStartElement(QStringLiteral("picture"));
+            geometry(p);
+            attr("field", p.field);
+            attr("keepAspect", p.keepAspect, def.keepAspect);
+            attr("center", p.center, def.center);
+            frame(p.frame);
+            if (!p.imageData.isEmpty())
+                m_xml.writeTextElement(QStringLiteral("image"),
+                                       QString::fromLatin1(p.imageData.toBase64()));
+            m_xml.writeEndElement();
+            break;
+        }
+        }
+    }
+
+    QXmlStreamWriter m_xml;
+};
+
+// ---------------------------------------------------------------- reader
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+
+    void read(ReportDocument &doc)
+    {
+        while (!m_xml.atEnd() && !m_xml.isStartElement())
+            m_xml.readNext();
+        if (m_xml.hasError() || !m_xml.isStartElement() || m_xml.name() != kRoot)
+            throw ReportError(QStringLiteral("The data is not a Kx report layout."));
+        checkAttributes({"formatVersion", "title"});
+        const QString version = attribute("formatVersion");
+        bool ok = false;
+        const int v = version.toInt(&ok);
+        if (!ok || v < 1)
+            fail(QStringLiteral("the layout has no valid format version"));
+        if (v > ReportDocument::FormatVersion)
+            throw ReportError(QStringLiteral("The report layout was written in format %1 by a newer "
+                                             "version of the program; this version reads format "
+                                             "%2 and older.")
+                                  .arg(v)
+                                  .arg(ReportDocument::FormatVersion));
+        doc.title = attribute("title");
+        while (nextChild()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("description")) {
+                checkAttributes({});
+                doc.description = readText();
+            } else if (name == QLatin1String("variable")) {
+                checkAttributes({"name"});
+                ReportVariable var;
+                var.name = required("name");
+                var.expression = readText();
+                doc.variables.append(var);
+            } else if (name == QLatin1String("page")) {
+                doc.pages.push_back(std::make_unique<ReportPage>());
+                readPage(*doc.pages.back());
+            } else {
+                unknownElement();
+            }
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        m_xml.readNext();
+        while (!m_xml.atEnd()) {
+            if (m_xml.isStartElement())
+                fail(QStringLiteral("content after the end of the layout"));
+            m_xml.readNext();
+        }
+        if (m_xml.hasError() && m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            fail(m_xml.errorString());
+    }
+
+private:
+    [[noreturn]] void fail(const QString &what)
+    {
+        throw ReportError(QStringLiteral("The report layout cannot be read (line %1): %2.")
+                              .arg(m_xml.lineNumber())
+                              .arg(what));
+    }
+
+    void unknownElement()
+    {
+        fail(QStringLiteral("unknown element <%1>").arg(m_xml.name().toString()));
+    }
+
+    // Moves to the next child element of the current one; false at its end tag.
+    bool nextChild()
+    {
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token == QXmlStreamReader::EndElement)
+                return false;
+            if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
+                fail(QStringLiteral("unexpected text \"%1\"").arg(m_xml.text().toString().left(40)));
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        fail(QStringLiteral("the layout ends too early"));
+    }
+
+    QString readText()
+    {
+        const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return text;
+    }
+
+    void checkAttributes(std::initializer_list<const char *> allowed)
+    {
+        for (const QXmlStreamAttribute &a : m_xml.attributes()) {
+            bool known = false;
+            for (const char *n : allowed)
+                known = known || a.name() == QLatin1String(n);
+            if (!known)
+                fail(QStringLiteral("unknown attribute \"%1\" of <%2>")
+                         .arg(a.name().toString(), m_xml.name().toString()));
+        }
+    }
+
+    bool has(const char *name) const { return m_xml.attributes().hasAttribute(QLatin1String(name)); }
+    QString attribute(const char *name) const
+    {
+        return m_xml.attributes().value(QLatin1String(name)).toString();
+    }
+    QString required(const char *name)
+    {
+        if (!has(name))
+            fail(QStringLiteral("<%1> needs the attribute \"%2\"")
+                     .arg(m_xml.name().toString(), QLatin1String(name)));
+        return attribute(name);
+    }
+    double number(const char *name, double def, bool mustBePresent = false)
+    {
+        if (!has(name)) {
+            if (mustBePresent)
+                required(name);
+            return def;
+        }
+        bool ok = false;
+        const double v = attribute(name).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            fail(QStringLiteral("\"%1\" is not a number in \"%2\"")
+                     .arg(attribute(name), QLatin1String(name)));
+        return v;
+    }
+    double length(const char *name, double def, bool mustBePresent = false)
+    {
+        const double v = number(name, def, mustBePresent);
+        if (v < 0 || v > 10000)
+            fail(QStringLiteral("\"%1\" is out of range in \"%2\"")
+                     .arg(attribute(name), QLatin1String(name)));
+        return v;
+    }
+    bool boolean(const char *name, bool def)
+    {
+        if (!has(name))
+            return def;
+        const QString v = attribute(name);
+        if (v == QLatin1String("true"))
+            return true;
+        if (v == QLatin1String("false"))
+            return false;
+        fail(QStringLiteral("\"%1\" is not true or false in \"%2\"").arg(v, QLatin1String(name)));
+    }
+    QColor color(const char *name, const QColor &def)
+    {
+        if (!has(name))
+            return def;
+        const QColor c = QColor::fromString(attribute(name));
+        if (!c.isValid() || !attribute(name).startsWith(QLatin1Char('#')))
+            fail(QStringLiteral("\"%1\" is not a colour in \"%2\"")
+                     .arg(attribute(name), QLatin1String(name)));
+        return c;
+    }
+
+    void readPage(ReportPage &p)
+    {
+        checkAttributes({"name", "paper", "width", "height", "orientation", "marginLeft",
+                         "marginTop", "marginRight", "marginBottom"});
+        p.name = attribute("name");
+        p.paper = has("paper") ? attribute("paper") : p.paper;
+        p.paperWidth = length("width", p.paperWidth);
+        p.paperHeight = length("height", p.paperHeight);
+        if (p.paperWidth < 10 || p.paperHeight < 10)
+            fail(QStringLiteral("the paper is too small"));
+        const QString orientation = attribute("orientation");
+        if (!orientation.isEmpty() && orientation != QLatin1String("portrait")
+            && orientation != QLatin1String("landscape"))
+            fail(QStringLiteral("unknown orientation \"%1\"").arg(orientation));
+        p.landscape = orientation == QLatin1String("landscape");
+        p.margins = QMarginsF(length("marginLeft", p.margins.left()),
+                              length("marginTop", p.margins.top()),
+                              length("marginRight", p.margins.right()),
+                              length("marginBottom", p.margins.bottom()));
+        if (p.printable().width() <= 0 || p.printable().height() <= 0)
+            fail(QStringLiteral("the margins leave no room on the page"));
+        while (nextChild()) {
+            if (m_xml.name() != QLatin1String("band"))
+                unknownElement();
+            p.bands.push_back(std::make_unique<ReportBand>());
+            readBand(*p.bands.back());
+        }
+    }
+
+    void readBand(ReportBand &b)
+    {
+        checkAttributes({"type", "name", "height", "stretch", "pageBreakBefore", "pageBreakAfter",
+                         "dataSet", "condition", "keepTogether", "printOnFirstPage",
+                         "printOnLastPage"});
+        const QString type = required("type");
+        if (!bandTypeFromName(type, &b.type))
+            fail(QStringLiteral("unknown band type \"%1\"").arg(type));
+        b.name = attribute("name");
+        b.height = length("height", b.height);
+        b.stretch = boolean("stretch", b.stretch);
+        b.pageBreakBefore = boolean("pageBreakBefore", b.pageBreakBefore);
+        b.pageBreakAfter = boolean("pageBreakAfter", b.pageBreakAfter);
+        b.dataSet = attribute("dataSet");
+        b.condition = attribute("condition");
+        b.keepTogether = boolean("keepTogether", b.keepTogether);
+        b.printOnFirstPage = boolean("printOnFirstPage", b.printOnFirstPage);
+        b.printOnLastPage = boolean("printOnLastPage", b.printOnLastPage);
+        while (nextChild()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("text"))
+                b.objects.push_back(readText(std::make_unique<TextObject>()));
+            else if (name == QLatin1String("line"))
+                b.objects.push_back(readLine(std::make_unique<LineObject>()));
+            else if (name == QLatin1String("rect"))
+                b.objects.push_back(readRect(std::make_unique<RectObject>()));
+            else if (name == QLatin1String("picture"))
+                b.objects.push_back(readPicture(std::make_unique<PictureObject>()));
+            else
+                unknownElement();
+        }
+    }
+
+    void readGeometry(ReportObject &o)
+    {
+        o.name = attribute("name");
+        o.geometry = QRectF(number("x", 0, true), number("y", 0, true), length("width", 0, true),
+                            length("height", 0, true));
+        o.toBandBottom = boolean("toBandBottom", false);
+    }
+
+    void readFrame(FrameStyle &f)
+    {
+        checkAttributes({"sides", "width", "color"});
+        const QStringList sides = attribute("sides").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &s : sides) {
+            if (s == QLatin1String("left"))
+                f.left = true;
+            else if (s == QLatin1String("top"))
+                f.top = true;
+            else if (s == QLatin1String("right"))
+                f.right = true;
+            else if (s == QLatin1String("bottom"))
+                f.bottom = true;
+            else
+                fail(QStringLiteral("unknown frame side \"%1\"").arg(s));
+        }
+        f.width = length("width", f.width);
+        f.color = color("color", f.color);
+        if (nextChild())
+            unknownElement();
+    }
+
+    std::unique_ptr<ReportObject> readText(std::unique_ptr<TextObject> t)
+    {
+        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "fontFamily",
+                         "fontSize", "bold", "italic", "underline", "color", "fill", "align",
+                         "valign", "wordWrap", "format", "stretch", "expressions"});
+        readGeometry(*t);
+        if (has("fontFamily"))
+            t->font.family = attribute("fontFamily");
+        t->font.size = number("fontSize", t->font.size);
+        if (t->font.size <= 0 || t->font.size > 500)
+            fail(QStringLiteral("font size %1 is out of range").arg(t->font.size));
+        t->font.bold = boolean("bold", false);
+        t->font.italic = boolean("italic", false);
+        t->font.underline = boolean("underline", false);
+        t->color = color("color", t->color);
+        t->fill = color("fill", QColor());
+        Qt::Alignment h = Qt::AlignLeft;
+        const QString align = attribute("align");
+        if (align == QLatin1String("center"))
+            h = Qt::AlignHCenter;
+        else if (align == QLatin1String("right"))
+            h = Qt::AlignRight;
+        else if (align == QLatin1String("justify"))
+            h = Qt::AlignJustify;
+        else if (!align.isEmpty() && align != QLatin1String("left"))
+            fail(QStringLiteral("unknown alignment \"%1\"").arg(align));
+        Qt::Alignment v = Qt::AlignTop;
+        const QString valign = attribute("valign");
+        if (valign == QLatin1String("middle"))
+            v = Qt::AlignVCenter;
+        else if (valign == QLatin1String("bottom"))
+            v = Qt::AlignBottom;
+        else if (!valign.isEmpty() && valign != QLatin1String("top"))
+            fail(QStringLiteral("unknown vertical alignment \"%1\"").arg(valign));
+        t->alignment = h | v;
+        t->wordWrap = boolean("wordWrap", t->wordWrap);
+        t->displayFormat = attribute("format");
+        t->stretch = boolean("stretch", t->stretch);
+        t->expressions = boolean("expressions", t->expressions);
+        while (nextChild()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("frame")) {
+                readFrame(t->frame);
+            } else if (name == QLatin1String("content")) {
+                checkAttributes({});
+                t->text = readText();
+            } else {
+                unknownElement();
+            }
+        }
+        return t;
+    }
+
+    std::unique_ptr<ReportObject> readLine(std::unique_ptr<LineObject> l)
+    {
+        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "penWidth", "color"});
+        readGeometry(*l);
+        l->penWidth = length("penWidth", l->penWidth);
+        l->color = color("color", l->color);
+        if (nextChild())
+            unknownElement();
+        return l;
+    }
+
+    std::unique_ptr<ReportObject> readRect(std::unique_ptr<RectObject> r)
+    {
+        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "penWidth", "color",
+                         "fill"});
+        readGeometry(*r);
+        r->penWidth = length("penWidth", r->penWidth);
+        r->color = color("color", r->color);
+        r->fill = color("fill", QColor());
+        if (nextChild())
+            unknownElement();
+        return r;
+    }
+
+    std::unique_ptr<ReportObject> readPicture(std::unique_ptr<PictureObject> p)
+    {
+        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "field",
+                         "keepAspect", "center"});
+        readGeometry(*p);
+        p->field = attribute("field");
+        p->keepAspect = boolean("keepAspect", p->keepAspect);
+        p->center = boolean("center", p->center);
+        while (nextChild()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("frame")) {
+                readFrame(p->frame);
+            } else if (name == QLatin1String("image")) {
+                checkAttributes({});
+                const QByteArray b64 = readText().toLatin1();
+                auto decoded = QByteArray::fromBase64Encoding(
+                    b64, QByteArray::AbortOnBase64DecodingErrors | QByteArray::Base64Encoding);
+                if (!decoded)
+                    fail(QStringLiteral("the picture data is damaged"));
+                p->imageData = *decoded;
+            } else {
+                unknownElement();
+            }
+        }
+        return p;
+    }
+
+    QXmlStreamReader m_xml;
+};
+
+} // namespace
+
+void ReportDocument::loadFromBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        throw ReportError(QStringLiteral("The report layout is empty."));
+    const QByteArray xml = isGzip(bytes) ? gzipDecompress(bytes) : bytes;
+    ReportDocument loaded;
+    Reader(xml).read(loaded);
+    *this = loaded;
+}
+
+QByteArray ReportDocument::saveToBytes(bool compress) const
+{
+    QByteArray xml;
+    Writer(&xml).write(*this);
+    return compress ? gzipCompress(xml) : xml;
+}
+
+} // namespace kx

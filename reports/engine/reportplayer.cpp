@@ -1,0 +1,118 @@
+#include "reports/engine/reportplayer.h"
+
+#include "reports/engine/exporters.h"
+#include "reports/engine/renderer.h"
+#include "reports/engine/reportdatasource.h"
+#include "reports/engine/reporterror.h"
+
+namespace kx {
+
+namespace {
+
+ReportPlayer::PreviewHandler &previewHandler()
+{
+    static ReportPlayer::PreviewHandler handler;
+    return handler;
+}
+
+} // namespace
+
+ReportPlayer::ReportPlayer(QObject *parent) : QObject(parent) {}
+
+ReportPlayer::~ReportPlayer() = default;
+
+void ReportPlayer::clear()
+{
+    m_doc.clear();
+    m_pages.clear();
+    m_prepared = false;
+    emit preparedChanged();
+}
+
+void ReportPlayer::loadFromBytes(const QByteArray &bytes)
+{
+    m_doc.loadFromBytes(bytes);
+    m_pages.clear();
+    m_prepared = false;
+}
+
+QByteArray ReportPlayer::saveToBytes(bool compress) const
+{
+    return m_doc.saveToBytes(compress);
+}
+
+void ReportPlayer::addDataSource(ReportDataSource *source)
+{
+    if (!source)
+        return;
+    for (qsizetype i = 0; i < m_sources.size(); ++i) {
+        if (m_sources.at(i)->userName() == source->userName()) {
+            m_sources[i] = source;
+            return;
+        }
+    }
+    m_sources.append(source);
+}
+
+void ReportPlayer::removeDataSource(ReportDataSource *source)
+{
+    m_sources.removeAll(source);
+}
+
+ReportDataSource *ReportPlayer::dataSource(const QString &userName) const
+{
+    for (ReportDataSource *s : m_sources) {
+        if (s->userName() == userName)
+            return s;
+    }
+    return nullptr;
+}
+
+void ReportPlayer::prepare()
+{
+    m_pages.clear();
+    m_prepared = false;
+    if (m_doc.isEmpty())
+        throw ReportError(QStringLiteral("The report has no layout to print."));
+    ReportRenderer renderer(m_doc, m_sources);
+    if (m_runDateTime.isValid())
+        renderer.setRunDateTime(m_runDateTime);
+    m_pages = renderer.run();
+    m_prepared = true;
+    emit preparedChanged();
+}
+
+QStringList ReportPlayer::exportTo(const QString &format, const QString &path)
+{
+    const ReportExporter *exporter = ReportExporters::find(format);
+    if (!exporter)
+        throw ReportError(QStringLiteral("There is no export to %1.").arg(format));
+    if (!m_prepared)
+        prepare();
+    return exporter->write(m_pages, path);
+}
+
+void ReportPlayer::showReport()
+{
+    prepare();
+    showPrepared();
+}
+
+void ReportPlayer::showPrepared()
+{
+    if (!previewHandler())
+        throw ReportError(QStringLiteral("This program has no report preview."));
+    previewHandler()(*this);
+}
+
+void ReportPlayer::setPreviewHandler(PreviewHandler handler)
+{
+    previewHandler() = std::move(handler);
+}
+
+bool ReportPlayer::hasPreviewHandler()
+{
+    return static_cast<bool>(previewHandler());
+}
+
+} // namespace kx

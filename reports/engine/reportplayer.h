@@ -1,0 +1,82 @@
+#pragma once
+
+#include "reports/engine/pagedocument.h"
+#include "reports/engine/reportdocument.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace kx {
+
+class ReportDataSource;
+
+// The report object the program prints with: it holds one layout, the report data sources it
+// may use (known by user name), and the pages of its last run. Everything here works without a
+// window; the preview is installed by the user-interface library (installReportPreview()).
+// Failures throw ReportError; the command that called shows the text.
+class ReportPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReportPlayer(QObject *parent = nullptr);
+    ~ReportPlayer() override;
+
+    // Layout
+    void clear();  // layout and prepared pages; data sources stay
+    void loadFromBytes(const QByteArray &bytes);
+    QByteArray saveToBytes(bool compress = true) const;
+    ReportDocument &document() { return m_doc; }
+    const ReportDocument &document() const { return m_doc; }
+    ReportObject *findObject(const QString &name) const { return m_doc.findObject(name); }
+    TextObject *findText(const QString &name) const { return m_doc.findText(name); }
+
+    // Report data sources (not owned). A later one with the same user name replaces the earlier.
+    void addDataSource(ReportDataSource *source);
+    void removeDataSource(ReportDataSource *source);
+    void clearDataSources() { m_sources.clear(); }
+    QList<ReportDataSource *> dataSources() const { return m_sources; }
+    ReportDataSource *dataSource(const QString &userName) const;
+
+    // Settings of the preview window.
+    double previewZoom() const { return m_zoom; }
+    void setPreviewZoom(double zoom) { m_zoom = zoom; }
+    QString printerName() const { return m_printerName; }  // empty: the default printer
+    void setPrinterName(const QString &name) { m_printerName = name; }
+    void setRunDateTime(const QDateTime &dt) { m_runDateTime = dt; }  // for [Date]/[Time]
+
+    // Runs the layout over the data; earlier pages are discarded first.
+    void prepare();
+    bool isPrepared() const { return m_prepared; }
+    const PageDocument &pages() const { return m_pages; }
+
+    // Prepares when needed and writes the pages in a format of ReportExporters ("pdf", "jpeg").
+    QStringList exportTo(const QString &format, const QString &path);
+
+    // Prepares the report and shows it in the modal preview; returns when the preview closes.
+    // Throws ReportError when no preview is installed (a program without windows).
+    void showReport();
+    // Shows the prepared pages without preparing again.
+    void showPrepared();
+
+    using PreviewHandler = std::function<void(ReportPlayer &)>;
+    static void setPreviewHandler(PreviewHandler handler);
+    static bool hasPreviewHandler();
+
+signals:
+    void preparedChanged();
+
+private:
+    ReportDocument m_doc;
+    QList<ReportDataSource *> m_sources;
+    PageDocument m_pages;
+    bool m_prepared = false;
+    double m_zoom = 1.0;
+    QString m_printerName;
+    QDateTime m_runDateTime;
+};
+
+} // namespace kx
