@@ -78,12 +78,15 @@ public:
                              QString::number(ReportDocument::FormatVersion));
         if (!doc.title.isEmpty())
             m_xml.writeAttribute(QStringLiteral("title"), doc.title);
-        if (!doc.description.isEmpty())
-            m_xml.writeTextElement(QStringLiteral("description"), doc.description);
+        if (!doc.description.isEmpty()) {
+            m_xml.writeStartElement(QStringLiteral("description"));
+            characters(doc.description);
+            m_xml.writeEndElement();
+        }
         for (const ReportVariable &v : doc.variables) {
             m_xml.writeStartElement(QStringLiteral("variable"));
             m_xml.writeAttribute(QStringLiteral("name"), v.name);
-            m_xml.writeCharacters(v.expression);
+            characters(v.expression);
             m_xml.writeEndElement();
         }
         for (const auto &p : doc.pages)
@@ -93,6 +96,17 @@ public:
     }
 
 private:
+    // Text with carriage returns kept: XML readers turn a literal CR LF into LF.
+    void characters(const QString &text)
+    {
+        const QStringList parts = text.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            m_xml.writeCharacters(parts.at(i));
+        }
+    }
+
     void attr(const char *name, const QString &value, const QString &def = QString())
     {
         if (value != def)
@@ -207,8 +221,11 @@ private:
             attr("stretch", t.stretch, def.stretch);
             attr("expressions", t.expressions, def.expressions);
             frame(t.frame);
-            if (!t.text.isEmpty())
-                m_xml.writeTextElement(QStringLiteral("content"), t.text);
+            if (!t.text.isEmpty()) {
+                m_xml.writeStartElement(QStringLiteral("content"));
+                characters(t.text);
+                m_xml.writeEndElement();
+            }
             m_xml.writeEndElement();
             break;
         }
@@ -431,10 +448,11 @@ private:
             && orientation != QLatin1String("landscape"))
             fail(QStringLiteral("unknown orientation \"%1\"").arg(orientation));
         p.landscape = orientation == QLatin1String("landscape");
-        p.margins = QMarginsF(length("marginLeft", p.margins.left()),
-                              length("marginTop", p.margins.top()),
-                              length("marginRight", p.margins.right()),
-                              length("marginBottom", p.margins.bottom()));
+        const double left = length("marginLeft", p.margins.left());
+        const double top = length("marginTop", p.margins.top());
+        const double right = length("marginRight", p.margins.right());
+        const double bottom = length("marginBottom", p.margins.bottom());
+        p.margins = QMarginsF(left, top, right, bottom);
         if (p.printable().width() <= 0 || p.printable().height() <= 0)
             fail(QStringLiteral("the margins leave no room on the page"));
         while (nextChild()) {
@@ -481,8 +499,11 @@ private:
     void readGeometry(ReportObject &o)
     {
         o.name = attribute("name");
-        o.geometry = QRectF(number("x", 0, true), number("y", 0, true), length("width", 0, true),
-                            length("height", 0, true));
+        const double x = number("x", 0, true);
+        const double y = number("y", 0, true);
+        const double w = length("width", 0, true);
+        const double h = length("height", 0, true);
+        o.geometry = QRectF(x, y, w, h);
         o.toBandBottom = boolean("toBandBottom", false);
     }
 

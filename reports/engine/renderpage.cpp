@@ -266,8 +266,6 @@ void ReportRenderer::layoutObject(const CompiledBand &band, const CompiledObject
         item.color = t->color;
         item.fill = t->fill;
         item.frame = t->frame;
-        if (item.lines.isEmpty() && !item.fill.isValid() && !item.frame.any())
-            return;
         break;
     }
     case ReportObject::Kind::Line: {

@@ -60,9 +60,15 @@ QVariant fromScript(const QJSValue &r)
 
 // ------------------------------------------------------------------ bridge
 
-QVariant ScriptBridge::f(int slot) const
+QJSValue ScriptBridge::f(int slot) const
 {
-    return m_script.fieldValue(slot);
+    const QVariant v = m_script.fieldValue(slot);
+    if (!v.isValid() || v.isNull())
+        return QJSValue(QJSValue::NullValue);
+    // A date goes in as local midnight, so that it comes back as the same day in any time zone.
+    if (v.typeId() == QMetaType::QDate)
+        return m_script.engine().toScriptValue(v.toDate().startOfDay());
+    return m_script.engine().toScriptValue(v);
 }
 
 QVariant ScriptBridge::a(int aggregate) const
@@ -83,7 +89,7 @@ QVariant ScriptBridge::v(int variable) const
 int ScriptBridge::page() const { return m_script.page; }
 int ScriptBridge::totalPages() const { return m_script.totalPages; }
 int ScriptBridge::line() const { return m_script.line; }
-QVariant ScriptBridge::date() const { return m_script.date; }
+QVariant ScriptBridge::date() const { return m_script.date.startOfDay(); }
 QVariant ScriptBridge::time() const { return m_script.time; }
 
 QVariant ScriptBridge::call(const QString &function, const QVariantList &args) const
@@ -238,6 +244,8 @@ void ReportScript::accumulate(int aggregate)
     }
     const QVariant v = evaluate(spec.argument);
     if (!v.isValid() || v.isNull())
+        return;
+    if (isNumber(v) && !std::isfinite(v.toDouble()))
         return;
     ++acc.count;
     if (isNumber(v) || v.typeId() == QMetaType::Bool) {

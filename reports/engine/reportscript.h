@@ -24,7 +24,7 @@ class ScriptBridge : public QObject
 public:
     explicit ScriptBridge(ReportScript &script) : m_script(script) {}
 
-    Q_INVOKABLE QVariant f(int slot) const;
+    Q_INVOKABLE QJSValue f(int slot) const;  // SQL NULL as null
     Q_INVOKABLE QVariant a(int aggregate) const;
     Q_INVOKABLE QVariant v(int variable) const;
     Q_INVOKABLE int page() const;
