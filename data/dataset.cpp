@@ -111,6 +111,8 @@ QVariant Dataset::resolveSelectParam(const QString &name) const
         return m_params.value(name);
     if (m_master && m_master->hasField(name))
         return m_master->value(name);
+    if (m_unboundParamsNull)
+        return QVariant();
     throw DbError(QStringLiteral("Parameter %1 has no value").arg(name));
 }
 

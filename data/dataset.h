@@ -76,6 +76,11 @@ public:
     QVariant param(const QString &name) const { return m_params.value(name.toUpper()); }
     bool hasParam(const QString &name) const { return m_params.contains(name.toUpper()); }
     void clearParams() { m_params.clear(); }
+    // With this on, a select parameter that has no set value and no master field to take it
+    // from is bound as NULL instead of failing the open (report data sets: an unbound key
+    // simply reads no rows).
+    void setUnboundParamsNull(bool on) { m_unboundParamsNull = on; }
+    bool unboundParamsNull() const { return m_unboundParamsNull; }
     // Names of the parameters of the select statement, upper case, in order of first use.
     QStringList selectParamNames() const;
 
@@ -206,6 +211,7 @@ private:
     QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterConn;
     QHash<QString, QVariant> m_params;
+    bool m_unboundParamsNull = false;
 
     std::unique_ptr<Statement> m_cursor;
     QList<ColumnInfo> m_fields;

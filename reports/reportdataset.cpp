@@ -1,0 +1,112 @@
+#include "reports/reportdataset.h"
+
+#include "data/dataset.h"
+
+#include <stdexcept>
+
+namespace kx {
+
+ReportDataSet::ReportDataSet(const QString &componentName, const QString &userName,
+                             const QStringList &fieldAliases, Dataset *dataset,
+                             const QString &dataSourceName, QObject *owner)
+    : QObject(nullptr), m_userName(userName), m_aliasLines(fieldAliases),
+      m_fields(parseFieldMapping(fieldAliases.join(QLatin1Char('\n')))), m_dataset(dataset),
+      m_dataSourceName(dataSourceName)
+{
+    if (userName.trimmed().isEmpty())
+        throw std::invalid_argument(
+            QStringLiteral("%1: the user name of a report data set must not be blank.")
+                .arg(componentName)
+                .toStdString());
+    setObjectName(componentName);
+    setParent(owner);
+    // A statement parameter that nothing supplies reads as NULL (no rows), not as a failure.
+    if (dataset)
+        dataset->setUnboundParamsNull(true);
+}
+
+ReportDataSet::~ReportDataSet() = default;
+
+QList<ReportField> ReportDataSet::fields() const
+{
+    if (!m_fields.isEmpty() || !m_dataset)
+        return m_fields;
+    QList<ReportField> all;
+    for (const QString &name : m_dataset->fieldNames())
+        all << ReportField{name, name, false};
+    return all;
+}
+
+void ReportDataSet::open()
+{
+    if (!m_dataset)
+        throw std::runtime_error(
+            QStringLiteral("%1 has no dataset").arg(objectName()).toStdString());
+    m_dataset->close();
+    m_dataset->open();
+    first();
+}
+
+void ReportDataSet::close()
+{
+    if (m_dataset)
+        m_dataset->close();
+    m_pos = 0;
+}
+
+bool ReportDataSet::isOpen() const { return m_dataset && m_dataset->isActive(); }
+
+void ReportDataSet::first()
+{
+    m_pos = 0;
+    if (isOpen())
+        m_dataset->first();
+}
+
+void ReportDataSet::next()
+{
+    if (!isOpen())
+        return;
+    ++m_pos;
+    while (m_pos >= m_dataset->recordCount() && m_dataset->canFetchMore())
+        m_dataset->fetchMore();
+    if (m_pos < m_dataset->recordCount())
+        m_dataset->setCurrentRow(m_pos);
+}
+
+bool ReportDataSet::eof() const { return !isOpen() || m_pos >= m_dataset->recordCount(); }
+
+int ReportDataSet::datasetIndex(int fieldIndex) const
+{
+    if (fieldIndex < 0)
+        return -1;
+    if (m_fields.isEmpty())
+        return fieldIndex < m_dataset->fieldCount() ? fieldIndex : -1;
+    if (fieldIndex >= m_fields.size())
+        return -1;
+    return m_dataset->fieldIndex(m_fields.at(fieldIndex).name);
+}
+
+QVariant ReportDataSet::value(int fieldIndex) const
+{
+    if (eof())
+        return QVariant();
+    const int i = datasetIndex(fieldIndex);
+    return i < 0 ? QVariant() : m_dataset->valueAt(m_pos, i);
+}
+
+ReportDataSource *ReportDataSet::master() const
+{
+    if (!m_dataset || !m_dataset->masterSource() || !parent())
+        return nullptr;
+    for (QObject *o : parent()->children()) {
+        auto *rds = qobject_cast<ReportDataSet *>(o);
+        if (rds && rds != this && rds->dataset() == m_dataset->masterSource())
+            return rds;
+    }
+    return nullptr;
+}
+
+void ReportDataSet::masterMoved() { first(); }
+
+} // namespace kx
