@@ -1,0 +1,155 @@
+#include "shell/grid/grid.h"
+
+#include <QApplication>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kx {
+
+Grid::Grid(QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (GridLevel *l = levelOf(now))
+            setFocusedLevel(l);
+    });
+}
+
+GridView *Grid::addView(const GridViewDecl &decl)
+{
+    GridLevel *created = nullptr;
+    QWidget *frame = buildFrame(decl, nullptr, m_stack, &created);
+    m_stack->addWidget(frame);
+    auto *view = qobject_cast<GridView *>(created);
+    if (view) {
+        m_top << view;
+        if (!m_active)
+            setActiveView(view);
+    }
+    return view;
+}
+
+QWidget *Grid::buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *parent,
+                          GridLevel **created)
+{
+    GridLevel *level = nullptr;
+    if (decl.createWidget)
+        level = new GridWidgetLevel(decl, parent);
+    else
+        level = new GridView(decl, parent);
+    *created = level;
+    level->m_grid = this;
+    level->m_master = master;
+    m_levels << level;
+    connect(level, &GridLevel::activated, this, [this, level] { setFocusedLevel(level); });
+    if (master) {
+        master->m_details << level;
+        if (auto *mv = qobject_cast<GridView *>(master))
+            connect(mv, &GridView::focusedRowChanged, level, &GridLevel::masterRowChanged);
+    }
+    QWidget *frame = level;
+    if (!decl.details.empty()) {
+        auto *split = new QSplitter(Qt::Vertical, parent);
+        level->setParent(split);
+        split->addWidget(level);
+        auto *tabs = new QTabWidget(split);
+        tabs->setObjectName(decl.name + QStringLiteral("Details"));
+        tabs->setTabPosition(QTabWidget::North);
+        for (const GridViewDecl &d : decl.details) {
+            GridLevel *child = nullptr;
+            QWidget *f = buildFrame(d, level, tabs, &child);
+            tabs->addTab(f, d.caption);
+        }
+        connect(tabs->tabBar(), &QTabBar::tabBarClicked, this, [this, tabs](int index) {
+            QWidget *f = tabs->widget(index);
+            for (GridLevel *l : std::as_const(m_levels))
+                if (m_frames.value(l) == f) {
+                    setFocusedLevel(l);
+                    if (auto *v = qobject_cast<GridView *>(l))
+                        v->treeView()->setFocus(Qt::MouseFocusReason);
+                }
+        });
+        split->addWidget(tabs);
+        split->setStretchFactor(0, 3);
+        split->setStretchFactor(1, 2);
+        m_tabs.insert(level, tabs);
+        frame = split;
+    }
+    m_frames.insert(level, frame);
+    if (master)
+        level->masterRowChanged(
+            qobject_cast<GridView *>(master) ? qobject_cast<GridView *>(master)->focusedRow() : -1);
+    return frame;
+}
+
+GridLevel *Grid::level(const QString &name) const
+{
+    for (GridLevel *l : m_levels)
+        if (l->objectName() == name)
+            return l;
+    return nullptr;
+}
+
+GridView *Grid::view(const QString &name) const
+{
+    return qobject_cast<GridView *>(level(name));
+}
+
+GridLevel *Grid::levelOf(QWidget *widget) const
+{
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget())
+        if (auto *l = qobject_cast<GridLevel *>(w); l && m_levels.contains(l))
+            return l;
+    return nullptr;
+}
+
+void Grid::setActiveView(GridView *view)
+{
+    if (!view || !m_top.contains(view))
+        return;
+    const bool changed = m_active != view;
+    m_active = view;
+    m_stack->setCurrentWidget(m_frames.value(view));
+    if (changed)
+        emit activeViewChanged(view);
+    setFocusedLevel(view);
+}
+
+GridView *Grid::setActiveView(const QString &name)
+{
+    GridView *v = view(name);
+    if (v && m_top.contains(v))
+        setActiveView(v);
+    return m_top.contains(v) ? v : nullptr;
+}
+
+void Grid::setFocusedLevel(GridLevel *level)
+{
+    if (!level || level == m_focused || !m_levels.contains(level))
+        return;
+    GridLevel *top = level;
+    while (top->masterLevel())
+        top = top->masterLevel();
+    if (top != m_active)
+        return;  // a level of a view that is not showing cannot take the focus
+    if (level->isDetail())
+        showDetail(level);
+    GridLevel *previous = m_focused;
+    m_focused = level;
+    emit focusedLevelChanged(level, previous);
+}
+
+void Grid::showDetail(GridLevel *detail)
+{
+    for (GridLevel *l = detail; l && l->masterLevel(); l = l->masterLevel())
+        if (QTabWidget *tabs = m_tabs.value(l->masterLevel()))
+            tabs->setCurrentWidget(m_frames.value(l));
+}
+
+} // namespace kx

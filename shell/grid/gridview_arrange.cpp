@@ -1,0 +1,483 @@
+// Arrangement of a grid view: columns shown, moved and sized, sorting, grouping, filtering,
+// the column chooser and layout files.
+
+#include "shell/grid/gridview.h"
+
+#include "data/appglobals.h"
+#include "data/prompter.h"
+#include "shell/grid/columnchooser.h"
+#include "shell/grid/gridfilterproxy.h"
+#include "shell/grid/gridfooterbar.h"
+#include "shell/grid/gridgroupproxy.h"
+#include "shell/grid/gridheader.h"
+#include "shell/grid/gridtree.h"
+#include "shell/grid/groupbybox.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+int indexOfField(const QList<GridSortDecl> &list, const QString &field)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+bool GridView::isGrouped(const GridColumn *column) const
+{
+    return column && !column->isUnbound() && indexOfField(m_grouping, column->field()) >= 0;
+}
+
+int GridView::naturalWidth(const GridColumn *column) const
+{
+    if (column->decl().width > 0)
+        return std::max(column->decl().width, column->decl().minWidth);
+    QFont f = font();
+    f.setBold(true);
+    return std::max({column->decl().minWidth, QFontMetrics(f).horizontalAdvance(column->caption()) + 30,
+                     60});
+}
+
+void GridView::applyDesign()
+{
+    m_grouping.clear();
+    m_sorting.clear();
+    for (const GridSortDecl &g : m_decl.groupBy)
+        if (const GridColumn *c = column(g.field); c && !c->isUnbound())
+            m_grouping << GridSortDecl{c->field(), g.order};
+    for (const GridSortDecl &s : m_decl.sortBy)
+        if (const GridColumn *c = column(s.field); c && !c->isUnbound() && !isGrouped(c))
+            m_sorting << GridSortDecl{c->field(), s.order};
+    m_widths.clear();
+    for (const auto &c : m_columns) {
+        c->m_visible = c->decl().visibility == ColumnVisibility::Shown;
+        m_widths << naturalWidth(c.get());
+    }
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        m_header->moveSection(m_header->visualIndex(i), i);
+    m_fitting = true;
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        m_header->resizeSection(i, m_widths[i]);
+    m_fitting = false;
+    updateSortKeys();
+    updateHeaderSections();
+}
+
+void GridView::restoreDesignedLayout() { applyDesign(); }
+
+void GridView::updateSortKeys()
+{
+    QList<GridFilterProxy::SortKey> keys;
+    QList<int> groupColumns;
+    for (const GridSortDecl &g : std::as_const(m_grouping)) {
+        const int c = m_rows->columnOfField(g.field);
+        keys << GridFilterProxy::SortKey{c, g.order};
+        groupColumns << c;
+    }
+    for (const GridSortDecl &s : std::as_const(m_sorting))
+        keys << GridFilterProxy::SortKey{m_rows->columnOfField(s.field), s.order};
+    // One regrouping for both changes.
+    m_tree->beginUpdate();
+    m_rows->setSortKeys(keys);
+    m_tree->setGroupColumns(groupColumns);
+    m_tree->endUpdate();
+    m_header->viewport()->update();
+    m_groupBox->updateGeometry();
+    m_groupBox->update();
+}
+
+void GridView::updateHeaderSections()
+{
+    for (const auto &c : m_columns) {
+        const bool hidden = !c->m_visible || !c->canBeShown() || isGrouped(c.get());
+        if (m_header->isSectionHidden(c->index()) != hidden) {
+            if (hidden && m_header->sectionSize(c->index()) > 0)
+                m_widths[c->index()] = m_header->sectionSize(c->index());
+            m_header->setSectionHidden(c->index(), hidden);
+            if (!hidden)
+                m_header->resizeSection(c->index(), m_widths[c->index()]);
+        }
+    }
+    m_view->setTreePosition(m_view->firstVisibleColumn());
+    m_header->syncFilterEditors();
+    m_footerBar->update();
+    m_fitTimer.start();
+    emit arrangementChanged();
+}
+
+void GridView::autoFitColumns()
+{
+    if (!m_decl.autoWidth)
+        return;
+    QList<int> shown;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int l = m_header->logicalIndex(v);
+        if (!m_header->isSectionHidden(l))
+            shown << l;
+    }
+    const int indent = m_view->indentation() * (int(m_grouping.size()) + 1);
+    const int avail = m_view->viewport()->width() - indent;
+    if (shown.isEmpty() || avail <= 0)
+        return;
+    double total = 0;
+    for (int l : shown)
+        total += m_widths[l];
+    m_fitting = true;
+    int used = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int l = shown[i];
+        const int min = std::max(20, m_columns[l]->decl().minWidth);
+        int w = i + 1 == shown.size() ? std::max(min, avail - used)
+                                      : std::max(min, int(m_widths[l] * avail / total));
+        used += w;
+        if (l == m_view->treePosition())
+            w += indent;
+        m_header->resizeSection(l, w);
+    }
+    m_fitting = false;
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize)
+            m_fitTimer.start();
+        else if (event->type() == QEvent::MouseButtonPress)
+            emit activated();
+    }
+    return GridLevel::eventFilter(watched, event);
+}
+
+// --- Columns ----------------------------------------------------------------------------------
+
+void GridView::setColumnVisible(GridColumn *column, bool visible)
+{
+    if (!column || (visible && !column->canBeShown()) || column->m_visible == visible)
+        return;
+    column->m_visible = visible;
+    updateHeaderSections();
+}
+
+QStringList GridView::visibleColumnNames() const
+{
+    QStringList out;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int l = m_header->logicalIndex(v);
+        if (!m_header->isSectionHidden(l))
+            out << m_columns[l]->name();
+    }
+    return out;
+}
+
+void GridView::moveColumn(GridColumn *column, int visualPosition)
+{
+    if (!column)
+        return;
+    const int from = m_header->visualIndex(column->index());
+    int to = visualPosition > from ? visualPosition - 1 : visualPosition;
+    to = std::clamp(to, 0, m_header->count() - 1);
+    if (from != to)
+        m_header->moveSection(from, to);
+    updateHeaderSections();
+}
+
+int GridView::columnWidth(GridColumn *column) const
+{
+    if (!column)
+        return 0;
+    return m_header->isSectionHidden(column->index()) ? m_widths[column->index()]
+                                                       : m_header->sectionSize(column->index());
+}
+
+void GridView::setColumnWidth(GridColumn *column, int width)
+{
+    if (!column || width <= 0)
+        return;
+    m_widths[column->index()] = width;
+    if (!m_header->isSectionHidden(column->index()))
+        m_header->resizeSection(column->index(), width);
+    m_fitTimer.start();
+}
+
+void GridView::dropColumn(GridColumn *column, const QString &target, int position)
+{
+    if (!column)
+        return;
+    if (target == QLatin1String("groupbox")) {
+        if (!column->decl().groupable || column->isUnbound())
+            return;
+        const int current = indexOfField(m_grouping, column->field());
+        if (current >= 0 && position > current)
+            --position;
+        groupBy(column->field(), position,
+                current >= 0 ? m_grouping[current].order : Qt::AscendingOrder);
+        return;
+    }
+    if (isGrouped(column))
+        ungroup(column->field());
+    if (target == QLatin1String("header")) {
+        if (!column->canBeShown())
+            return;
+        column->m_visible = true;
+        moveColumn(column, position);
+    } else if (target == QLatin1String("chooser")) {
+        setColumnVisible(column, false);
+    }
+}
+
+// --- Sorting and grouping ---------------------------------------------------------------------
+
+void GridView::headerClicked(int columnIndex, Qt::KeyboardModifiers modifiers)
+{
+    const GridColumn *c = columnAt(columnIndex);
+    if (!c || c->isUnbound() || !c->decl().sortable)
+        return;
+    const int i = indexOfField(m_sorting, c->field());
+    if (modifiers & Qt::ControlModifier) {
+        if (i >= 0)
+            m_sorting.removeAt(i);
+    } else {
+        const Qt::SortOrder order = i >= 0 && m_sorting[i].order == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        if (!(modifiers & Qt::ShiftModifier))
+            m_sorting = {GridSortDecl{c->field(), order}};
+        else if (i >= 0)
+            m_sorting[i].order = order;
+        else
+            m_sorting << GridSortDecl{c->field(), order};
+    }
+    updateSortKeys();
+    emit arrangementChanged();
+}
+
+void GridView::sortBy(const QString &field, Qt::SortOrder order, bool addToSorting)
+{
+    const GridColumn *c = column(field);
+    if (!c || c->isUnbound())
+        return;
+    if (!addToSorting)
+        m_sorting.clear();
+    const int i = indexOfField(m_sorting, c->field());
+    if (i >= 0)
+        m_sorting[i].order = order;
+    else
+        m_sorting << GridSortDecl{c->field(), order};
+    updateSortKeys();
+    emit arrangementChanged();
+}
+
+void GridView::clearSorting()
+{
+    m_sorting.clear();
+    updateSortKeys();
+    emit arrangementChanged();
+}
+
+QList<GridSortDecl> GridView::sorting() const { return m_sorting; }
+QList<GridSortDecl> GridView::grouping() const { return m_grouping; }
+
+void GridView::groupBy(const QString &field, int position, Qt::SortOrder order)
+{
+    const GridColumn *c = column(field);
+    if (!c || c->isUnbound())
+        return;
+    const int i = indexOfField(m_grouping, c->field());
+    if (i >= 0)
+        m_grouping.removeAt(i);
+    const int s = indexOfField(m_sorting, c->field());
+    if (s >= 0)
+        m_sorting.removeAt(s);
+    if (position < 0 || position > m_grouping.size())
+        position = int(m_grouping.size());
+    m_grouping.insert(position, GridSortDecl{c->field(), order});
+    updateSortKeys();
+    updateHeaderSections();
+}
+
+void GridView::ungroup(const QString &field)
+{
+    const GridColumn *c = column(field);
+    const int i = c ? indexOfField(m_grouping, c->field()) : -1;
+    if (i < 0)
+        return;
+    m_grouping.removeAt(i);
+    updateSortKeys();
+    updateHeaderSections();
+}
+
+void GridView::clearGrouping()
+{
+    if (m_grouping.isEmpty())
+        return;
+    m_grouping.clear();
+    updateSortKeys();
+    updateHeaderSections();
+}
+
+void GridView::expandAll() { m_view->expandAll(); }
+void GridView::collapseAll() { m_view->collapseAll(); }
+
+// --- Filtering --------------------------------------------------------------------------------
+
+void GridView::setFilterText(const QString &field, const QString &text)
+{
+    const GridColumn *c = column(field);
+    if (!c || c->isUnbound())
+        return;
+    m_rows->setColumnFilter(c->index(), text);
+    m_header->setFilterEditorText(c->index(), text);
+}
+
+QString GridView::filterText(const QString &field) const
+{
+    const GridColumn *c = column(field);
+    return c ? m_rows->columnFilter(c->index()) : QString();
+}
+
+void GridView::clearFilter()
+{
+    m_rows->clearColumnFilters();
+    for (const auto &c : m_columns)
+        m_header->setFilterEditorText(c->index(), QString());
+}
+
+QString GridView::filterDescription() const { return m_rows->filterDescription(); }
+
+void GridView::updateFilterBox()
+{
+    m_filterLabel->setText(m_rows->filterDescription());
+    m_filterBox->setVisible(m_rows->hasColumnFilter());
+}
+
+// --- Column chooser ---------------------------------------------------------------------------
+
+ColumnChooser *GridView::columnChooser()
+{
+    if (!m_chooser)
+        m_chooser = new ColumnChooser(this);
+    return m_chooser;
+}
+
+void GridView::showColumnChooser()
+{
+    ColumnChooser *c = columnChooser();
+    c->refresh();
+    c->show();
+    c->raise();
+}
+
+QStringList GridView::chooserColumnNames() const
+{
+    QStringList out;
+    for (const auto &c : m_columns)
+        if (c->canBeShown() && !c->m_visible && !isGrouped(c.get()))
+            out << c->name();
+    return out;
+}
+
+// --- Layout files -----------------------------------------------------------------------------
+
+QString GridView::layoutFileName() const
+{
+    return applicationFolder() + objectName() + QStringLiteral(".lyt");
+}
+
+GridLayout GridView::currentLayout() const
+{
+    GridLayout l;
+    l.view = objectName();
+    for (const auto &c : m_columns) {
+        GridColumnLayout cl;
+        cl.name = c->name();
+        cl.visible = c->m_visible;
+        cl.position = m_header->visualIndex(c->index());
+        cl.width = columnWidth(c.get());
+        const int s = indexOfField(m_sorting, c->field());
+        const int g = indexOfField(m_grouping, c->field());
+        if (g >= 0) {
+            cl.groupIndex = g;
+            cl.sortOrder = m_grouping[g].order == Qt::AscendingOrder ? 1 : 2;
+        } else if (s >= 0 && !c->isUnbound()) {
+            cl.sortIndex = s;
+            cl.sortOrder = m_sorting[s].order == Qt::AscendingOrder ? 1 : 2;
+        }
+        l.columns << cl;
+        const QString filter = m_rows->columnFilter(c->index());
+        if (!filter.isEmpty())
+            l.filter << qMakePair(c->name(), filter);
+    }
+    l.summaries = m_decl.footer;
+    return l;
+}
+
+void GridView::applyLayout(const GridLayout &layout)
+{
+    QList<QPair<int, int>> order;  // stored position, column
+    QList<QPair<int, GridSortDecl>> sorts, groups;
+    for (const GridColumnLayout &cl : layout.columns) {
+        GridColumn *c = nullptr;
+        for (const auto &col : m_columns)
+            if (col->name().compare(cl.name, Qt::CaseInsensitive) == 0)
+                c = col.get();
+        if (!c)
+            continue;
+        c->m_visible = cl.visible && c->canBeShown();
+        if (cl.width > 0)
+            m_widths[c->index()] = std::max(cl.width, c->decl().minWidth);
+        order << qMakePair(cl.position, c->index());
+        const Qt::SortOrder so = cl.sortOrder == 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+        if (c->isUnbound())
+            continue;
+        if (cl.groupIndex >= 0 && c->decl().groupable)
+            groups << qMakePair(cl.groupIndex, GridSortDecl{c->field(), so});
+        else if (cl.sortIndex >= 0 && cl.sortOrder != 0)
+            sorts << qMakePair(cl.sortIndex, GridSortDecl{c->field(), so});
+    }
+    auto byFirst = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(order.begin(), order.end(), byFirst);
+    std::stable_sort(sorts.begin(), sorts.end(), byFirst);
+    std::stable_sort(groups.begin(), groups.end(), byFirst);
+    // Listed columns take the front in their stored order; the others follow as they stand.
+    for (int v = 0; v < order.size(); ++v)
+        m_header->moveSection(m_header->visualIndex(order[v].second), v);
+    m_sorting.clear();
+    m_grouping.clear();
+    for (const auto &s : sorts)
+        m_sorting << s.second;
+    for (const auto &g : groups)
+        m_grouping << g.second;
+    updateSortKeys();
+    updateHeaderSections();
+}
+
+bool GridView::storeLayout(const QString &path)
+{
+    const QString file = path.isEmpty() ? layoutFileName() : path;
+    QString error;
+    if (GridLayoutFile::write(file, currentLayout(), &error))
+        return true;
+    prompter().error(QStringLiteral("Cannot write the grid layout file %1: %2")
+                         .arg(QDir::toNativeSeparators(file), error));
+    return false;
+}
+
+bool GridView::loadLayout(const QString &path)
+{
+    GridLayout layout;
+    QString error;
+    if (!GridLayoutFile::read(path.isEmpty() ? layoutFileName() : path, &layout, &error))
+        return false;
+    applyLayout(layout);
+    return true;
+}
+
+} // namespace kx
