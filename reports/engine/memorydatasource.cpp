@@ -112,9 +112,10 @@ bool MemoryDataSource::eof() const
 
 QVariant MemoryDataSource::value(int fieldIndex) const
 {
-    if (eof())
+    if (!m_open || m_visible.isEmpty())
         return QVariant();
-    return m_rows.at(m_visible.at(m_pos)).value(fieldIndex);
+    const int pos = qMin(m_pos, static_cast<int>(m_visible.size()) - 1);
+    return m_rows.at(m_visible.at(pos)).value(fieldIndex);
 }
 
 } // namespace kx

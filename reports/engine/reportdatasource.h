@@ -55,14 +55,16 @@ public:
     virtual bool isOpen() const = 0;
 
     // Cursor: first() goes to the first row; next() to the following one; eof() is true when
-    // there is no current row (no rows at all, or moved past the last one).
+    // there is no row left to visit (no rows at all, or moved past the last one).
     virtual void first() = 0;
     virtual void next() = 0;
     virtual bool eof() const = 0;
 
     // Value of field i (index into fields()) in the current row; an invalid QVariant for SQL
-    // NULL, at eof or for an index out of range. Binary fields come as QByteArray, dates as
-    // QDate / QDateTime / QTime, numbers as int, qlonglong or double.
+    // NULL, for an index out of range and when there are no rows. After moving past the last
+    // row the source stays on it, as a dataset stays on its last record: bands printed after
+    // the data (summary, last page footer) read the last row. Binary fields come as QByteArray,
+    // dates as QDate / QDateTime / QTime, numbers as int, qlonglong or double.
     virtual QVariant value(int fieldIndex) const = 0;
 
     virtual ReportDataSource *master() const { return nullptr; }

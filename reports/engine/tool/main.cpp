@@ -1,0 +1,26 @@
+// kxreport: prints a report layout over data to PDF or JPEG files without a window.
+#include "reports/engine/scriptfunctions.h"
+#include "reports/engine/tool/reportcommand.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    // Fonts need a platform; without a display the offscreen one does.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Fabrion Kx"));
+    kx::NumToLettersFunction numToLetters;
+
+    QTextStream err(stderr);
+    kx::ReportCommandLine cmd;
+    QString error;
+    if (!cmd.parse(QCoreApplication::arguments().mid(1), &error)) {
+        err << error << '\n' << kx::ReportCommandLine::usage();
+        return 2;
+    }
+    return kx::runReportCommand(cmd, err);
+}
