@@ -1,9 +1,14 @@
 #include "tests/support/tempdatabase.h"
 
 #include "data/fbclient.h"
+#include "data/schemainstaller.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
 #include <stdexcept>
 
 namespace kx::test {
@@ -26,6 +31,39 @@ void TempDatabase::createEmpty(const QString &fileName)
     Database db;
     db.create(m_path, user(), password());
     db.detach();
+}
+
+// Building the schema runs a few hundred statements, each committed; tests want a fresh
+// database per fixture. So each test process builds one template database the first time it is
+// asked for and hands out copies of that file (the template is detached, so the copy is a
+// complete, consistent database). The template's folder goes when the process ends.
+static QString schemaTemplate()
+{
+    static QMutex mutex;
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString path;
+    QMutexLocker lock(&mutex);
+    if (path.isEmpty()) {
+        auto made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid())
+            throw std::runtime_error("cannot make a temporary folder for the template database");
+        const QString file = QDir(made->path()).filePath(QStringLiteral("template.fdb"));
+        SchemaInstaller installer;
+        installer.forcedWrites = false;  // scratch databases: no waiting for the disk
+        installer.createDatabase(file, TempDatabase::user(), TempDatabase::password());
+        dir = std::move(made);
+        path = file;
+    }
+    return path;
+}
+
+void TempDatabase::createWithSchema(const QString &fileName)
+{
+    m_path = QDir(m_dir.path()).filePath(fileName);
+    QFile::remove(m_path);
+    if (!QFile::copy(schemaTemplate(), m_path))
+        throw std::runtime_error("cannot copy the template database");
+    QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::WriteOwner);
 }
 
 } // namespace kx::test

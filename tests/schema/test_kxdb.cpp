@@ -1,0 +1,213 @@
+// kxdb and the schema installer: creating, versioning and upgrading database files.
+#include "data/fbclient.h"
+#include "data/kxdb/kxdbcommand.h"
+#include "data/schemainstaller.h"
+#include "tests/support/tempdatabase.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kx;
+using kx::test::TempDatabase;
+
+namespace {
+
+struct RunResult
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+RunResult kxdb(const QStringList &args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = kxdb::runKxdb(args, o, e);
+    o.flush();
+    e.flush();
+    return {code, out, err};
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+class KxdbTest : public ::testing::Test
+{
+protected:
+    // A copy of the compiled-in schema scripts on disk, to add patches to.
+    QString schemaCopy()
+    {
+        const QString dir = QDir(m_dir.path()).filePath(QStringLiteral("schema"));
+        QDirIterator it(SchemaInstaller::defaultSchemaDir(), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString rel = from.mid(SchemaInstaller::defaultSchemaDir().size() + 1);
+            QFile f(from);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            writeFile(QDir(dir).filePath(rel), f.readAll());
+        }
+        return dir;
+    }
+    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KxdbTest, CreateMakesAVersionedDatabaseAndNeverOverwrites)
+{
+    const QString path = file(QStringLiteral("kx.fdb"));
+    const RunResult created = kxdb({QStringLiteral("create"), path});
+    ASSERT_EQ(created.code, kxdb::Ok) << qPrintable(created.err);
+    EXPECT_TRUE(created.out.contains(QStringLiteral("at schema version 1")));
+    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("1"));
+
+    // A second create leaves the file alone, data included.
+    Database db;
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    {
+        Transaction tr(db, Transaction::Mode::ReadWrite);
+        db.executeImmediate(tr, QStringLiteral("UPDATE COMPANY SET COMPANYNAME = 'Kept'"));
+        tr.commit();
+    }
+    db.detach();
+    const RunResult again = kxdb({QStringLiteral("create"), path});
+    EXPECT_EQ(again.code, kxdb::Failed);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("never overwritten"))) << qPrintable(again.err);
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    Transaction tr(db, Transaction::Mode::ReadOnly);
+    Statement q(db);
+    q.prepare(tr, QStringLiteral("SELECT COMPANYNAME FROM COMPANY"));
+    q.open();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Kept"));
+    q.close();
+    tr.commit();
+    db.detach();
+}
+
+TEST_F(KxdbTest, UpgradeAppliesNumberedPatchesInOrderAndRecordsTheVersion)
+{
+    const QString path = file(QStringLiteral("old.fdb"));
+    ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
+
+    const QString schema = schemaCopy();
+    writeFile(schema + "/patches/003_note_default.sql",
+              "UPDATE COMPANY SET NOTE = 'from 3' WHERE NOTE IS NULL;\n");
+    writeFile(schema + "/patches/002_company_note.sql",
+              "/* version 2: a note on the company */\n"
+              "ALTER TABLE COMPANY ADD NOTE VARCHAR(40);\n"
+              "SET TERM ^ ;\n"
+              "CREATE PROCEDURE COMPANYNOTE RETURNS (NOTE VARCHAR(40)) AS\n"
+              "BEGIN SELECT FIRST 1 NOTE FROM COMPANY INTO :NOTE; SUSPEND; END^\n"
+              "SET TERM ; ^\n");
+
+    const RunResult up = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    ASSERT_EQ(up.code, kxdb::Ok) << qPrintable(up.err);
+    EXPECT_LT(up.out.indexOf(QStringLiteral("002_company_note.sql")),
+              up.out.indexOf(QStringLiteral("003_note_default.sql")));
+    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("3"));
+
+    Database db;
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    {
+        Transaction tr(db, Transaction::Mode::ReadOnly);
+        Statement q(db);
+        q.prepare(tr, QStringLiteral("SELECT NOTE FROM COMPANYNOTE"));
+        q.open();
+        ASSERT_TRUE(q.fetch());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("from 3"));
+        q.close();
+        Statement h(db);
+        h.prepare(tr, QStringLiteral("SELECT VERSION, DESCRIPTION FROM KXSCHEMA ORDER BY VERSION"));
+        h.open();
+        QStringList history;
+        while (h.fetch())
+            history << h.value(0).toString() + QLatin1Char(' ') + h.value(1).toString();
+        h.close();
+        EXPECT_EQ(history, QStringList({"1 base schema", "2 002_company_note.sql",
+                                        "3 003_note_default.sql"}));
+    }
+    db.detach();
+
+    const RunResult again = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    EXPECT_EQ(again.code, kxdb::Ok);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("up to date"))) << qPrintable(again.out);
+
+    // A database created from the same scripts starts where the upgraded one ended.
+    const QString fresh = file(QStringLiteral("fresh.fdb"));
+    ASSERT_EQ(kxdb({QStringLiteral("create"), fresh, QStringLiteral("--schema"), schema}).code,
+              kxdb::Ok);
+    EXPECT_EQ(kxdb({QStringLiteral("version"), fresh}).out.trimmed(), QStringLiteral("3"));
+}
+
+TEST_F(KxdbTest, AFailingPatchNamesItsLineAndLeavesTheVersion)
+{
+    const QString path = file(QStringLiteral("kx.fdb"));
+    ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
+    const QString schema = schemaCopy();
+    writeFile(schema + "/patches/002_broken.sql",
+              "ALTER TABLE COMPANY ADD NOTE VARCHAR(40);\n\nALTER TABLE NOSUCHTABLE ADD X INTEGER;\n");
+    const RunResult up = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    EXPECT_EQ(up.code, kxdb::Failed);
+    EXPECT_TRUE(up.err.contains(QStringLiteral("002_broken.sql, line 3"))) << qPrintable(up.err);
+    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("1"));
+}
+
+TEST_F(KxdbTest, RefusesWhatItCannotDo)
+{
+    const QString schema = schemaCopy();
+    const QString path = file(QStringLiteral("kx.fdb"));
+    struct Case { const char *name; QStringList args; int code; const char *message; };
+    const Case cases[] = {
+        {"no command", {}, kxdb::Usage, "Usage: kxdb"},
+        {"unknown command", {"drop", path}, kxdb::Usage, "unknown command drop"},
+        {"missing path", {"create"}, kxdb::Usage, "exactly one database path"},
+        {"two paths", {"version", path, path}, kxdb::Usage, "exactly one database path"},
+        {"option without value", {"create", path, "--schema"}, kxdb::Usage, "needs a value"},
+        {"unknown option", {"create", path, "--force"}, kxdb::Usage, "unknown option --force"},
+        {"no database", {"version", file("none.fdb")}, kxdb::Failed, "kxdb version:"},
+        {"empty schema folder", {"create", path, "--schema", m_dir.path() + "/nothing"},
+         kxdb::Failed, "No schema scripts"},
+    };
+    for (const Case &c : cases) {
+        const RunResult r = kxdb(c.args);
+        EXPECT_EQ(r.code, c.code) << c.name;
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << c.name << ": "
+                                                                     << qPrintable(r.err);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "a failed create leaves no file";
+
+    writeFile(schema + "/patches/1_too_low.sql", "SELECT 1 FROM RDB$DATABASE;");
+    const RunResult bad = kxdb({QStringLiteral("create"), path, QStringLiteral("--schema"), schema});
+    EXPECT_EQ(bad.code, kxdb::Failed);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("1_too_low.sql"))) << qPrintable(bad.err);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(KxdbTest, TheBuildDeliveredADatabaseBesideTheProgram)
+{
+    const QByteArray bin = qgetenv("KX_BIN_DIR");
+    if (bin.isEmpty())
+        GTEST_SKIP() << "KX_BIN_DIR is not set";
+    const QString delivered = QDir(QString::fromLocal8Bit(bin)).filePath(QStringLiteral("kx.fdb"));
+    if (!QFileInfo::exists(delivered))
+        GTEST_SKIP() << "the delivered database has not been built";
+    // Read it through a copy, so that a program using it is not disturbed.
+    const QString copy = file(QStringLiteral("delivered.fdb"));
+    ASSERT_TRUE(QFile::copy(delivered, copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    EXPECT_GE(kxdb({QStringLiteral("version"), copy}).out.trimmed().toInt(), 1);
+}
+
+} // namespace
