@@ -521,8 +521,13 @@ void GridFilterProxy::fetchMore(const QModelIndex &parent)
     m_fetching = true;
     sourceModel()->fetchMore(QModelIndex());
     m_fetching = false;
+    // Fetched rows were appended unsorted; sort them in once the last ones are in, from the
+    // event loop, since views call fetchMore while they handle a change of this model.
     if (m_sortPending && !sourceModel()->canFetchMore(QModelIndex()))
-        invalidate();
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_sortPending)
+                invalidate();
+        }, Qt::QueuedConnection);
 }
 
 } // namespace kx
