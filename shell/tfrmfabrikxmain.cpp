@@ -4,134 +4,109 @@
 #include "data/appglobals.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
+#include "shell/keystatepanel.h"
+#include "shell/navigationpane.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QResizeEvent>
+#include <QSplitter>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kx {
+
+Tfrmfabrikxmain::Hooks &Tfrmfabrikxmain::hooks()
+{
+    static Hooks h;
+    return h;
+}
 
 Tfrmfabrikxmain::Tfrmfabrikxmain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmfabrikxmain"));
     buildUi();
     runStartup();
+    m_startupDone = true;
 }
 
 Tfrmfabrikxmain::~Tfrmfabrikxmain()
 {
+    // The way out: the focused grid's layout (when the option is ticked), the report data
+    // sources, and the option itself.
+    storeFocusedLayout();
+    if (hooks().closing)
+        hooks().closing(*this);
+    qApp->removeEventFilter(keyState);
     settings::writeAutoLayout(cbAutoLyt->isChecked());
 }
 
 void Tfrmfabrikxmain::buildUi()
 {
     setWindowTitle(QStringLiteral("Fabrion Kx - Home"));
-    resize(1024, 720);
+    resize(1100, 760);
+    setMinimumSize(800, 560);
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     pcMain = new QStackedWidget(central);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-
-    // Log-in page
-    auto *login = new QLabel(pcMain);
-    login->setObjectName(QStringLiteral("imgLogin"));
-    login->setAlignment(Qt::AlignCenter);
-    pcMain->addWidget(login);
-
-    // Main page: navigation at the left, inner pages at the right
-    auto *mainPage = new QWidget(pcMain);
-    auto *mainLayout = new QHBoxLayout(mainPage);
-    navigation = new QWidget(mainPage);
-    navigation->setObjectName(QStringLiteral("nbMain"));
-    navigation->setMinimumWidth(180);
-    mainLayout->addWidget(navigation);
-    jvPageCtrl = new QStackedWidget(mainPage);
-    jvPageCtrl->setObjectName(QStringLiteral("jvPageCtrl"));
-    mainLayout->addWidget(jvPageCtrl, 1);
-    pcMain->addWidget(mainPage);
-
-    auto *home = new QWidget(jvPageCtrl);
-    home->setObjectName(QStringLiteral("tsHome"));
-    auto *homeLayout = new QVBoxLayout(home);
-    auto *header = new QLabel(QStringLiteral("<b>Fabrion Kx </b><br>Monitor your production flow "
-                                             "and cost at your fingertips"),
-                              home);
-    homeLayout->addWidget(header);
-    stepPanel = new QWidget(home);
-    stepPanel->setObjectName(QStringLiteral("pnlSteps"));
-    homeLayout->addWidget(stepPanel);
-
-    auto *versionBox = new QGroupBox(QStringLiteral("Fabrion Kx Version Details"), home);
-    auto *vl = new QVBoxLayout(versionBox);
-    lbVersion = new QListWidget(versionBox);
-    lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    vl->addWidget(lbVersion);
-    homeLayout->addWidget(versionBox);
-
-    auto *sysBox = new QGroupBox(QStringLiteral("System Information"), home);
-    sysBox->setToolTip(QStringLiteral("Show System Info of current machine"));
-    auto *sl = new QVBoxLayout(sysBox);
-    lbSysInfo = new QListWidget(sysBox);
-    lbSysInfo->setObjectName(QStringLiteral("lbSysInfo"));
-    sl->addWidget(lbSysInfo);
-    homeLayout->addWidget(sysBox);
-
-    auto *settingsBox = new QGroupBox(QStringLiteral("Settings"), home);
-    auto *setl = new QVBoxLayout(settingsBox);
-    setl->addWidget(new QLabel(QStringLiteral("Data Source"), settingsBox));
-    cbDS = new QComboBox(settingsBox);
-    cbDS->setObjectName(QStringLiteral("cbDS"));
-    cbDS->setEditable(true);
-    setl->addWidget(cbDS);
-    setl->addWidget(new QLabel(QStringLiteral("A data source other than the default one can be "
-                                              "given as the full path to a database file."),
-                               settingsBox));
-    btnSaveSettings = new QPushButton(QStringLiteral("Save"), settingsBox);
-    btnSaveSettings->setObjectName(QStringLiteral("btnSaveSettings"));
-    btnSaveSettings->setToolTip(QStringLiteral("Save changes  of settings"));
-    connect(btnSaveSettings, &QPushButton::clicked, this, &Tfrmfabrikxmain::btnSaveSettingsClick);
-    setl->addWidget(btnSaveSettings);
-    setl->addWidget(new QLabel(QStringLiteral("Grid Layout"), settingsBox));
-    cbAutoLyt = new QCheckBox(
-        QStringLiteral("Always remember the layout of grids and auto load on startup"), settingsBox);
-    cbAutoLyt->setObjectName(QStringLiteral("cbAutoLyt"));
-    setl->addWidget(cbAutoLyt);
-    homeLayout->addWidget(settingsBox);
-    jvPageCtrl->addWidget(home);
-
     outer->addWidget(pcMain, 1);
-
-    // Bottom panel: web address, Home, Log Off, Close
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Address"), central));
-    cbWebAddress = new QComboBox(central);
-    cbWebAddress->setObjectName(QStringLiteral("cbWebAddress"));
-    cbWebAddress->setEditable(true);
-    cbWebAddress->addItems(Startup::presetWebAddresses());
-    cbWebAddress->setCurrentText(Startup::defaultWebAddress());
-    cbWebAddress->setMinimumWidth(300);
-    connect(cbWebAddress->lineEdit(), &QLineEdit::returnPressed, this,
-            &Tfrmfabrikxmain::openWebAddress);
-    bottom->addWidget(cbWebAddress);
-    auto *go = new QPushButton(QStringLiteral("Go"), central);
-    connect(go, &QPushButton::clicked, this, &Tfrmfabrikxmain::openWebAddress);
-    bottom->addWidget(go);
-    bottom->addStretch(1);
-    auto *closeBtn = new QPushButton(QStringLiteral("Close"), central);
-    connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
-    bottom->addWidget(closeBtn);
-    outer->addLayout(bottom);
+    buildLoginPage();
+    buildMainPage();
+    buildBottomPanel();
+    outer->addWidget(pnlBottom);
     setCentralWidget(central);
+    buildMenus();
+}
+
+void Tfrmfabrikxmain::buildMainPage()
+{
+    tsMainPage = new QWidget(pcMain);
+    tsMainPage->setObjectName(QStringLiteral("tsMainPage"));
+    auto *layout = new QHBoxLayout(tsMainPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, tsMainPage);
+    splitter->setObjectName(QStringLiteral("splNavigation"));
+    buildNavigation();
+    navigation->setParent(splitter);
+    splitter->addWidget(navigation);
+    jvPageCtrl = new QStackedWidget(splitter);
+    jvPageCtrl->setObjectName(QStringLiteral("jvPageCtrl"));
+    splitter->addWidget(jvPageCtrl);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 880});
+    layout->addWidget(splitter);
+    pcMain->addWidget(tsMainPage);
+
+    buildHomePage();
+    buildListPage();
+    buildMaintenancePage();
+}
+
+void Tfrmfabrikxmain::buildMaintenancePage()
+{
+    jvMaintenance = new QWidget(jvPageCtrl);
+    jvMaintenance->setObjectName(QStringLiteral("jvMaintenance"));
+    auto *layout = new QVBoxLayout(jvMaintenance);
+    maintToolBar = new QWidget(jvMaintenance);
+    maintToolBar->setObjectName(QStringLiteral("tbMaintenance"));
+    new QHBoxLayout(maintToolBar);
+    layout->addWidget(maintToolBar);
+    memoMaint = new QPlainTextEdit(jvMaintenance);
+    memoMaint->setObjectName(QStringLiteral("memoMaint"));
+    memoMaint->setReadOnly(true);
+    layout->addWidget(memoMaint, 1);
+    jvPageCtrl->addWidget(jvMaintenance);
 }
 
 void Tfrmfabrikxmain::loadPictures()
@@ -151,17 +126,23 @@ void Tfrmfabrikxmain::loadPictures()
             // The first picture that cannot be loaded is reported; the rest are not tried.
             prompter().error(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.file),
                                                           reader.errorString()));
-            return;
+            break;
         }
         *p.target = QPixmap::fromImage(img);
     }
-    if (auto *login = qobject_cast<QLabel *>(pcMain->widget(0)))
-        login->setPixmap(loginPicture);
+    imgLogin->setPixmap(loginPicture);
+    imgLogin->resize(loginPicture.isNull() ? QSize(640, 400) : loginPicture.size());
+    if (!step3Picture.isNull())
+        imgStep[2]->setIcon(step3Picture);
+    if (!step4Picture.isNull())
+        imgStep[3]->setIcon(step4Picture);
+    placeLoginBoxes();
 }
 
 void Tfrmfabrikxmain::runStartup()
 {
     pcMain->setCurrentIndex(0);
+    navigation->setCurrentPage(0);
     loadPictures();
     cbDS->setCurrentText(settings::readDataSource());
     cbAutoLyt->setChecked(settings::readAutoLayout());
@@ -170,9 +151,16 @@ void Tfrmfabrikxmain::runStartup()
     cbDS->setCurrentText(path);
     m_connected = Startup::connect(path);
     fillInformation();
-    navigation->setEnabled(m_connected);
-    stepPanel->setEnabled(m_connected);
+    if (m_connected) {
+        if (hooks().connectedStartup)
+            hooks().connectedStartup(*this);
+    } else {
+        navigation->setEnabled(false);
+        stepPanel->setEnabled(false);
+    }
     dm()->applyDisplayFormats();
+    showFolderInStatus();
+    applyRules();
 }
 
 void Tfrmfabrikxmain::fillInformation()
@@ -183,24 +171,56 @@ void Tfrmfabrikxmain::fillInformation()
     lbSysInfo->addItems(Startup::systemInfoLines());
 }
 
-void Tfrmfabrikxmain::cbDSPropertiesInitPopup()
+void Tfrmfabrikxmain::resizeEvent(QResizeEvent *event)
 {
-    const QString text = cbDS->currentText();
-    cbDS->clear();
-    cbDS->addItems(Startup::dataSourceChoices());
-    cbDS->setCurrentText(text);
+    QMainWindow::resizeEvent(event);
+    placeBottomButtons();
+    placeLoginBoxes();
 }
 
-void Tfrmfabrikxmain::btnSaveSettingsClick()
+void Tfrmfabrikxmain::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
+
+void Tfrmfabrikxmain::placeBottomButtons()
 {
-    prompter().information(Startup::saveDataSource(cbDS->currentText()));
+    // "Close" 30 pixels from the right edge, "Log Off" and "Home" each one button width and
+    // 10 pixels further left.
+    const int w = width();
+    const int y = (pnlBottom->height() - btnClose->height()) / 2;
+    btnClose->move(w - btnClose->width() - 30, y);
+    btnLogOff->move(w - 2 * btnLogOff->width() - 40, y);
+    btnHome->move(w - 3 * btnHome->width() - 50, y);
 }
 
-void Tfrmfabrikxmain::openWebAddress()
+void Tfrmfabrikxmain::placeLoginBoxes()
 {
-    m_lastUrl = Startup::webAddress(cbWebAddress->currentText());
-    if (qEnvironmentVariableIsEmpty("KX_NO_BROWSER"))
-        QDesktopServices::openUrl(QUrl(m_lastUrl));
+    if (!tsLogPage || !imgLogin)
+        return;
+    // The picture is centred; the user ID box sits a quarter of the picture's height below its
+    // top, 20 pixels inside its right edge; the password box 5 pixels below it; each label 5
+    // pixels lower than its box, its right edge 15 pixels left of the box.
+    const QSize page = tsLogPage->size();
+    const QSize pic = imgLogin->size();
+    imgLogin->move((page.width() - pic.width()) / 2, (page.height() - pic.height()) / 2);
+    const QRect r = imgLogin->geometry();
+    edUserId->move(r.right() + 1 - 20 - edUserId->width(), r.top() + r.height() / 4);
+    edPassword->move(edUserId->x(), edUserId->y() + edUserId->height() + 5);
+    lblUserId->move(edUserId->x() - 15 - lblUserId->width(), edUserId->y() + 5);
+    lblPassword->move(edPassword->x() - 15 - lblPassword->width(), edPassword->y() + 5);
+}
+
+bool Tfrmfabrikxmain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tsLogPage && event->type() == QEvent::Resize)
+        placeLoginBoxes();
+    if (watched == pnlBottom && event->type() == QEvent::Resize)
+        placeBottomButtons();
+    if (cbWebAddress && watched == cbWebAddress->lineEdit()
+        && event->type() == QEvent::MouseButtonDblClick)
+        openWebAddress();
+    if (event->type() == QEvent::Enter)
+        if (auto *b = qobject_cast<QToolButton *>(watched); b && b->property("toolHint").isValid())
+            toolButtonHovered(b);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace kx

@@ -1,23 +1,48 @@
 #pragma once
 
+#include "shell/editorregistry.h"
+#include "shell/viewrules.h"
+
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QWidget;
 
 namespace kx {
 
+class Dataset;
+class Grid;
+class GridLevel;
+class GridView;
+class KeyStatePanel;
+class NavigationPane;
 class Tfrmrptfilters;
+struct ViewDecl;
 
-// The main window. Its creation runs the start-up steps: settings, pictures, the data source,
-// ConnectDatabase, the home page's information bars, and, when connected, the hooks that need
-// the database.
+// The main window: log-in page and main page (navigation pane, home page, list page with the one
+// grid, maintenance page), the bottom panel, the view catalogue, folders and view commands.
+// Its creation runs the start-up steps. The code is split by area:
+//   tfrmfabrikxmain.cpp            construction, start-up, closing, window geometry
+//   tfrmfabrikxmain_login.cpp      log-in page, log-in, log-off, change password
+//   tfrmfabrikxmain_home.cpp       home page, step-by-step shortcuts, settings, web address
+//   tfrmfabrikxmain_navigation.cpp navigation pane, captions, Home / Close
+//   tfrmfabrikxmain_views.cpp      list page, ShowView, focus changes and their rules
+//   tfrmfabrikxmain_grid.cpp       the grid's levels for the catalogue, layouts
+//   tfrmfabrikxmain_folders.cpp    folder button and send-to menu
+//   tfrmfabrikxmain_commands.cpp   New, double-click, Refresh, detail-row menus
 class Tfrmfabrikxmain : public QMainWindow
 {
     Q_OBJECT
@@ -27,38 +52,215 @@ public:
 
     void setPopupForm(Tfrmrptfilters *form) { m_popupForm = form; }
     Tfrmrptfilters *popupForm() const { return m_popupForm; }
-
     bool connected() const { return m_connected; }
 
-    // Controls named as the program knows them.
-    QStackedWidget *pcMain = nullptr;      // 0 log-in page, 1 main page
-    QStackedWidget *jvPageCtrl = nullptr;  // inner pages: 0 home
-    QComboBox *cbDS = nullptr;
-    QCheckBox *cbAutoLyt = nullptr;
-    QPushButton *btnSaveSettings = nullptr;
+    // ---- Controls named as the program knows them
+    QStackedWidget *pcMain = nullptr;      // 0 log-in page (tsLogPage), 1 main page (tsMainPage)
+    QWidget *tsLogPage = nullptr;
+    QWidget *tsMainPage = nullptr;
+    QStackedWidget *jvPageCtrl = nullptr;  // 0 home (jvmainpage), 1 list (jvInvpage), 2 maintenance
+    QWidget *jvmainpage = nullptr;
+    QWidget *jvInvpage = nullptr;
+    QWidget *jvMaintenance = nullptr;
+    NavigationPane *navigation = nullptr;
+
+    // log-in page
+    QLabel *imgLogin = nullptr;
+    QLabel *lblUserId = nullptr;
+    QLabel *lblPassword = nullptr;
+    QLineEdit *edUserId = nullptr;
+    QLineEdit *edPassword = nullptr;
+    QAction *edPasswordButton = nullptr;   // the button at the right end of the password box
+
+    // home page
+    QWidget *stepPanel = nullptr;
+    QToolButton *imgStep[4] = {nullptr, nullptr, nullptr, nullptr};
     QListWidget *lbVersion = nullptr;
     QListWidget *lbSysInfo = nullptr;
-    QComboBox *cbWebAddress = nullptr;
-    QWidget *navigation = nullptr;
-    QWidget *stepPanel = nullptr;
+    QComboBox *cbDS = nullptr;
+    QPushButton *btnSaveSettings = nullptr;
+    QCheckBox *cbAutoLyt = nullptr;
 
-    // Handlers
+    // list page
+    QToolButton *tbNew = nullptr;
+    QToolButton *tbSendTo = nullptr;
+    QToolButton *tbRefresh = nullptr;
+    QToolButton *tbColumns = nullptr;
+    QToolButton *tbPrint = nullptr;
+    QToolButton *tbDesign = nullptr;
+    QToolButton *tbFolder = nullptr;
+    Grid *cxCoreFunction = nullptr;
+    QLabel *statusPanel[3] = {nullptr, nullptr, nullptr};
+    QLabel *statusIcon[2] = {nullptr, nullptr};  // icons of panels 0 and 1
+    KeyStatePanel *keyState = nullptr;
+
+    // maintenance page
+    QPlainTextEdit *memoMaint = nullptr;
+    QWidget *maintToolBar = nullptr;
+
+    // bottom panel
+    QWidget *pnlBottom = nullptr;
+    QComboBox *cbWebAddress = nullptr;
+    QPushButton *btnHome = nullptr;
+    QPushButton *btnLogOff = nullptr;
+    QPushButton *btnClose = nullptr;
+
+    // menus
+    QMenu *pmFolder = nullptr;
+    QAction *pmiFolder[4] = {nullptr, nullptr, nullptr, nullptr};  // by folder code 1..3
+    QMenu *pmSendTo = nullptr;
+    QAction *pmiSendTo = nullptr;
+    QAction *pmiSendAllTo = nullptr;
+    QAction *pmiSendToTarget[4] = {nullptr, nullptr, nullptr, nullptr};
+    QAction *pmiSendAllToTarget[4] = {nullptr, nullptr, nullptr, nullptr};
+    QAction *pmiEmptyRecycleBin = nullptr;
+    QMenu *pmDetail = nullptr;
+    QAction *pmiCreateFromSystem = nullptr;
+    QAction *pmiCreateFromSelected = nullptr;
+    QAction *pmiDeleteTitle = nullptr;
+    QAction *pmiSetDefault = nullptr;
+    QAction *pmiImportLayout = nullptr;
+    QAction *pmiExportLayout = nullptr;
+    QMenu *pmWOTran = nullptr;
+    QAction *pmiWODelete = nullptr;
+    QAction *pmiStartProcess = nullptr;
+    QAction *pmiCloseProcess = nullptr;
+    QMenu *pmiFinalize = nullptr;
+
+    QPixmap loginPicture, step3Picture, step4Picture;
+
+    // ---- Hooks for the commands that other parts of the program supply. Each is called with the
+    // main window; an empty hook does nothing.
+    struct Hooks
+    {
+        std::function<void()> print;                 // "Print" (focused row of the view)
+        std::function<void()> design;                // "Design Rpt"
+        std::function<void(int command)> reportCommand;  // detail-row menu of the report view:
+                                                     // 0 from system, 1 from selected,
+                                                     // 3 set default, 4 import, 5 export
+        std::function<void()> startProcess;          // work-order transaction menu
+        std::function<void()> closeProcess;
+        std::function<void(const QString &endType)> finalize;
+        std::function<void(Tfrmfabrikxmain &)> attachPopups;  // popup panels onto their columns
+        std::function<void(Tfrmfabrikxmain &)> connectedStartup;  // report data sources ...
+        std::function<void(Tfrmfabrikxmain &)> closing;  // frees report data sources
+        std::function<void(Tfrmfabrikxmain &)> maintenancePage;
+    };
+    static Hooks &hooks();
+
+    // ---- Start-up and settings (home page)
     void cbDSPropertiesInitPopup();   // refills the list from *.FDB files of ApplicationFolder
     void btnSaveSettingsClick();
     void openWebAddress();            // the address box's button, double-click and Enter
     QString lastOpenedUrl() const { return m_lastUrl; }
+    void stepClick(int step);         // home-page shortcuts 1 to 4
+    // Entries of the "Finalize Process" submenu, one per end type except "In Process".
+    void setFinalizeEntries(const QStringList &endTypes);
 
-    QPixmap loginPicture, step3Picture, step4Picture;
+    // ---- Log-in
+    bool edPasswordButtonClick();     // the password box's button
+    void edPasswordExit();            // leaving the password box after a change
+    bool login(bool fromButton);
+    void btnLogOffClick();
+    void changePasswordClick();       // the "Change Password" item
+    static QString accessDeniedMessage();
+
+    // ---- Navigation and pages
+    void navigationItemClick(int tag);
+    void btnHomeClick();
+    void btnCloseClick();
+    QString statusText(int panel) const;
+
+    // ---- Views
+    // Switches the grid to a view of the catalogue and shows the list page; false (with the
+    // invalid-tag message) for a tag outside the catalogue.
+    bool ShowView(int tag);
+    static QString invalidTagMessage();
+    int currentViewTag() const { return m_viewTag; }
+    int currentFolder() const { return m_folder; }
+    const ViewDecl *currentView() const;
+    FocusedLevel focusedLevel() const { return m_focus; }
+    // The focused level changed (the grid's signal, or a test): recomputes the tool bar and the
+    // editing rights, stores and loads layouts.
+    void setFocusedLevel(int levelTag);
+    const ViewRules &rules() const { return m_rules; }
+    ContextMenu contextMenuOf(int levelTag) const;
+    Dataset *datasetOfLevel(int levelTag) const;
+
+    // ---- Tool bar
+    void tbNewClick();
+    void tbRefreshClick();
+    void tbColumnsClick();
+    void tbPrintClick();
+    void tbDesignClick();
+    void rowDoubleClick();            // double-click on the focused row of the current view
+    void toolButtonHovered(QToolButton *button);
+
+    // ---- Folders
+    void pmiFolderClick(int folder);
+    void pmSendToPopup();
+    void pmiSendToClick(int target);
+    void pmiSendAllToClick(int target);
+    void pmiEmptyRecycleBinClick();
+
+    // ---- Detail-row menus
+    void pmDetailPopup();
+    void pmiDeleteTitleClick();
+    void pmWOTranPopup();
+    void pmiWODeleteClick();
+
+    // ---- Layouts
+    void storeFocusedLayout();        // on closing
+    GridView *levelView(int levelTag) const;
+    GridLevel *focusedGridLevel() const;
+    int focusedDetailRowCount() const;  // rows of the focused detail under its master row
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
+    void buildLoginPage();
+    void buildMainPage();
+    void buildHomePage();
+    void buildNavigation();
+    void buildListPage();
+    void buildMaintenancePage();
+    void buildBottomPanel();
+    void buildMenus();
+    void buildDetailMenus();
     void runStartup();
     void loadPictures();
     void fillInformation();
+    void placeBottomButtons();
+    void placeLoginBoxes();
+    void setCaption(const QString &itemCaption);
+    void updateHomeButton();
+    void showFolderInStatus();
+    void applyRules();
+    void openDetailDatasets(const ViewDecl &view);
+    EditorRequest editorRequest(int tag) const;
+    void openEditor(int tag, const EditorRequest &request);
+    void deleteFocusedDetailRow(bool rereadMaster);
+    // grid side
+    void createGrid();
+    void updateFocus(int levelTag);
+    void ensureGridLevels(const ViewDecl &view);
+    void activateGridLevel(int tag);
+    void applyRulesToGrid();
+    void onGridFocusChanged(GridLevel *previous, GridLevel *current);
 
     Tfrmrptfilters *m_popupForm = nullptr;
     bool m_connected = false;
     QString m_lastUrl;
+    int m_folder = DefaultFolder;
+    int m_viewTag = 0;
+    FocusedLevel m_focus;
+    ViewRules m_rules;
+    DetailMenuItems m_detailMenu;
+    bool m_startupDone = false;
 };
 
 } // namespace kx

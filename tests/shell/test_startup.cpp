@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "data/appglobals.h"
 #include "data/tdm.h"
+#include "shell/navigationpane.h"
 #include "shell/tfrmfabrikxmain.h"
 #include "tests/support/fakeprompter.h"
 #include "tests/support/tempdatabase.h"

@@ -1,0 +1,269 @@
+// The grid of the list page: its levels for the views of the catalogue, focus changes with the
+// editing rights and layouts they bring, context menus and double-clicks.
+#include "shell/tfrmfabrikxmain.h"
+
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/tdm.h"
+#include "shell/grid/grid.h"
+#include "shell/viewcatalogue.h"
+#include "shell/wocostchart.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTreeView>
+
+namespace kx {
+
+namespace {
+
+// Grid columns a user may change in the main window: the report titles; the popup and action
+// columns open their panels where the level is editable. Every other column is for display.
+bool editableColumn(const QString &view, const ViewColumn &c)
+{
+    if (c.editor == EditorKind::Popup || c.editor == EditorKind::Action)
+        return true;
+    static const QStringList reportFields = {QStringLiteral("GROUPING"), QStringLiteral("RPTNAME"),
+                                             QStringLiteral("REMARK")};
+    return (view == QLatin1String("tvReport") || view == QLatin1String("tvAvailRpt"))
+           && reportFields.contains(c.field);
+}
+
+GridColumnDecl toColumn(const QString &view, const ViewColumn &c)
+{
+    GridColumnDecl g;
+    g.caption = c.caption;
+    g.field = c.field;
+    g.visibility = c.visibility;
+    g.name = c.name;
+    g.minWidth = c.minWidth;
+    g.editor = c.editor;
+    g.items = c.items;
+    g.groupable = c.groupable;
+    g.readOnly = !editableColumn(view, c);
+    if (c.editor == EditorKind::Action)
+        g.sortable = false;
+    if (c.editor == EditorKind::Popup || c.editor == EditorKind::Action)
+        g.buttonAlwaysShown = true;
+    return g;
+}
+
+QList<GridSummaryDecl> toSummaries(const QList<ViewSummary> &sums)
+{
+    QList<GridSummaryDecl> out;
+    for (const ViewSummary &s : sums)
+        out << GridSummaryDecl{s.kind, s.field, s.format};
+    return out;
+}
+
+} // namespace
+
+GridViewDecl toGridDecl(const ViewDetail &detail)
+{
+    GridViewDecl g;
+    g.name = detail.name;
+    g.caption = detail.caption;
+    g.tag = detail.tag;
+    for (const ViewColumn &c : detail.columns)
+        g.columns << toColumn(detail.name, c);
+    g.footer = toSummaries(detail.footer);
+    g.groupRow = toSummaries(detail.groupRow);
+    g.detailKeyField = detail.detailKey;
+    g.masterKeyField = QStringLiteral("KEYID");
+    for (const ViewDetail &d : detail.details)
+        g.details.push_back(toGridDecl(d));
+    return g;
+}
+
+GridViewDecl toGridDecl(const ViewDecl &view)
+{
+    GridViewDecl g;
+    g.name = view.name;
+    g.caption = view.caption;
+    g.tag = view.tag;
+    for (const ViewColumn &c : view.columns)
+        g.columns << toColumn(view.name, c);
+    g.footer = toSummaries(view.footer);
+    g.groupRow = toSummaries(view.groupRow);
+    if (!view.groupBy.isEmpty())
+        g.groupBy << GridSortDecl{view.groupBy, Qt::AscendingOrder};
+    for (const ViewDetail &d : view.details)
+        g.details.push_back(toGridDecl(d));
+    return g;
+}
+
+void Tfrmfabrikxmain::createGrid()
+{
+    cxCoreFunction = new Grid(jvInvpage);
+    cxCoreFunction->setObjectName(QStringLiteral("cxCoreFunction"));
+    connect(cxCoreFunction, &Grid::focusedLevelChanged, this,
+            [this](GridLevel *focused, GridLevel *previous) {
+                onGridFocusChanged(previous, focused);
+            });
+}
+
+void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
+{
+    if (cxCoreFunction->view(view.name))
+        return;
+    GridViewDecl decl = toGridDecl(view);
+    decl.model = dm()->dtMainHdr->model();
+    // Detail levels read their dataset's rows; the chart draws its own widget.
+    const std::function<void(GridViewDecl &, const ViewDetail &)> bind =
+        [&](GridViewDecl &g, const ViewDetail &d) {
+            Dataset *ds = dm()->findDataset(d.dataset);
+            if (d.chart) {
+                g.createWidget = [ds](QWidget *parent) { return new WoCostChart(ds, parent); };
+            } else if (ds) {
+                g.model = ds->model();
+            }
+            for (size_t i = 0; i < d.details.size(); ++i)
+                bind(g.details[i], d.details[i]);
+        };
+    for (size_t i = 0; i < view.details.size(); ++i)
+        bind(decl.details[i], view.details[i]);
+
+    GridView *top = cxCoreFunction->addView(decl);
+    const std::function<void(GridLevel *)> wire = [&](GridLevel *level) {
+        QWidget *target = level;
+        if (auto *gv = qobject_cast<GridView *>(level))
+            target = gv->treeView();
+        target->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(target, &QWidget::customContextMenuRequested, this,
+                [this, level, target](const QPoint &pos) {
+                    if (cxCoreFunction->focusedLevel() != level)
+                        cxCoreFunction->setFocusedLevel(level);
+                    QMenu *menu = nullptr;
+                    switch (contextMenuOf(level->tag())) {
+                    case ContextMenu::SendTo: menu = pmSendTo; break;
+                    case ContextMenu::DetailRows: menu = pmDetail; break;
+                    case ContextMenu::WorkOrderTransaction: menu = pmWOTran; break;
+                    case ContextMenu::None: break;
+                    }
+                    if (menu)
+                        menu->popup(target->mapToGlobal(pos));
+                });
+        if (auto *chartLevel = qobject_cast<GridWidgetLevel *>(level)) {
+            if (auto *chart = qobject_cast<WoCostChart *>(chartLevel->widget()))
+                connect(level, &GridLevel::masterRowMoved, chart, [chart](int row) {
+                    Dataset *hdr = dm()->dtMainHdr;
+                    chart->setMasterKey(row >= 0 && hdr->isActive()
+                                            ? hdr->valueAt(row, QStringLiteral("KEYID"))
+                                            : QVariant());
+                });
+        }
+        for (GridLevel *d : level->detailLevels())
+            wire(d);
+    };
+    wire(top);
+    connect(top, &GridView::cellDoubleClicked, this, [this](int, GridColumn *) {
+        rowDoubleClick();
+    });
+}
+
+void Tfrmfabrikxmain::activateGridLevel(int tag)
+{
+    const ViewDecl *view = findView(tag);
+    if (view)
+        cxCoreFunction->setActiveView(view->name);
+}
+
+GridView *Tfrmfabrikxmain::levelView(int levelTag) const
+{
+    if (!cxCoreFunction)
+        return nullptr;
+    const ViewDecl *view = findView(levelTag);
+    const ViewDetail *det = view ? nullptr : findDetail(levelTag);
+    const QString name = view ? view->name : (det ? det->name : QString());
+    return name.isEmpty() ? nullptr : cxCoreFunction->view(name);
+}
+
+GridLevel *Tfrmfabrikxmain::focusedGridLevel() const
+{
+    return cxCoreFunction ? cxCoreFunction->focusedLevel() : nullptr;
+}
+
+int Tfrmfabrikxmain::focusedDetailRowCount() const
+{
+    if (GridView *v = levelView(m_focus.tag))
+        return v->rowCount();
+    Dataset *ds = datasetOfLevel(m_focus.tag);
+    return ds ? ds->recordCount() : 0;
+}
+
+void Tfrmfabrikxmain::setFocusedLevel(int levelTag)
+{
+    GridLevel *level = levelTag == 0 && cxCoreFunction ? cxCoreFunction->level(
+                                                             QStringLiteral("tvWOCostChart"))
+                                                       : levelView(levelTag);
+    if (level && cxCoreFunction->focusedLevel() != level)
+        cxCoreFunction->setFocusedLevel(level);  // comes back through onGridFocusChanged
+    updateFocus(levelTag);
+}
+
+void Tfrmfabrikxmain::onGridFocusChanged(GridLevel *previous, GridLevel *current)
+{
+    // Layouts follow the focus between top-level table views while the option is ticked.
+    const auto storable = [](GridLevel *l) {
+        return l && l->isTableView() && !l->name().trimmed().isEmpty() && !l->isDetail();
+    };
+    if (current && current->isTableView() && cbAutoLyt->isChecked()) {
+        if (storable(previous))
+            static_cast<GridView *>(previous)->storeLayout();
+        if (storable(current)) {
+            auto *view = static_cast<GridView *>(current);
+            if (QFileInfo::exists(view->layoutFileName()))
+                view->loadLayout();
+        }
+    }
+    if (current)
+        updateFocus(current->tag());
+}
+
+void Tfrmfabrikxmain::storeFocusedLayout()
+{
+    if (!cbAutoLyt || !cbAutoLyt->isChecked())
+        return;
+    GridLevel *level = focusedGridLevel();
+    if (level && level->isTableView() && !level->name().trimmed().isEmpty())
+        static_cast<GridView *>(level)->storeLayout();
+}
+
+void Tfrmfabrikxmain::tbColumnsClick()
+{
+    GridLevel *level = focusedGridLevel();
+    if (m_rules.columns && level && level->isTableView())
+        static_cast<GridView *>(level)->showColumnChooser();
+}
+
+void Tfrmfabrikxmain::applyRulesToGrid()
+{
+    if (!cxCoreFunction || m_viewTag == 0)
+        return;
+    GridView *top = levelView(m_viewTag);
+    if (!top)
+        return;
+    if (m_focus.detail) {
+        if (GridView *focused = levelView(m_focus.tag)) {
+            focused->setEditable(m_rules.focusedEditable);
+            focused->setInsertAllowed(m_rules.detailInsertDelete);
+            focused->setDeleteAllowed(m_rules.detailInsertDelete);
+            focused->setNavigatorVisible(m_rules.navigatorOnFocused);
+        }
+        if (GridView *master = levelView(m_focus.masterTag)) {
+            master->setEditable(m_rules.masterEditable);
+            master->setNavigatorVisible(false);
+        }
+    } else {
+        top->setEditable(m_rules.focusedEditable);
+        top->setInsertAllowed(false);
+        top->setDeleteAllowed(false);
+        top->setNavigatorVisible(m_rules.navigatorOnFocused);
+    }
+    if (m_viewTag == 400)
+        if (GridColumn *issue = top->column(QStringLiteral("ISSUEQTY")))
+            issue->setReadOnly(!m_rules.issueColumnEditable);
+}
+
+} // namespace kx

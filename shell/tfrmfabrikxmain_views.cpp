@@ -1,0 +1,263 @@
+// The list page: tool bar, status bar, ShowView and the rules applied when the focused level
+// changes.
+#include "shell/tfrmfabrikxmain.h"
+
+#include "data/fbclient.h"
+#include "data/prompter.h"
+#include "data/tdm.h"
+#include "shell/foldercommands.h"
+#include "shell/grid/grid.h"
+#include "shell/keystatepanel.h"
+#include "shell/shellicons.h"
+#include "shell/viewcatalogue.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kx {
+
+QString Tfrmfabrikxmain::invalidTagMessage()
+{
+    return QStringLiteral("Invalid page tag found. Remove the layout file .lyt and try again.");
+}
+
+void Tfrmfabrikxmain::buildListPage()
+{
+    jvInvpage = new QWidget(jvPageCtrl);
+    jvInvpage->setObjectName(QStringLiteral("jvInvpage"));
+    auto *layout = new QVBoxLayout(jvInvpage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QWidget(jvInvpage);
+    bar->setObjectName(QStringLiteral("tbList"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral(
+        "#tbList { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbff,"
+        "  stop:1 #dbe8f6); border-bottom: 1px solid #a9c3e2; }"
+        "#tbList QToolButton { padding: 2px 8px; color: #12325c; }"));
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(6, 4, 6, 4);
+    const auto tool = [this, bar, bl](const QString &caption, const QString &name,
+                                      const QString &icon, const QString &hint) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setIcon(shellIcon(icon, 30));
+        b->setIconSize(QSize(30, 30));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setToolTip(QString(hint).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        b->setProperty("toolHint", hint);
+        b->installEventFilter(this);
+        bl->addWidget(b);
+        return b;
+    };
+    tbNew = tool(QStringLiteral("New"), QStringLiteral("tbNew"), QStringLiteral("new"),
+                 QStringLiteral("Create New Document"));
+    tbSendTo = tool(QStringLiteral("Send To"), QStringLiteral("tbSendTo"),
+                    QStringLiteral("sendto"),
+                    QStringLiteral("Send To \r\nArchive rows to keep the lists short, or send "
+                                   "them to the Recycle Bin; deleted rows stay in the Recycle "
+                                   "Bin until it is emptied."));
+    tbRefresh = tool(QStringLiteral("Refresh"), QStringLiteral("tbRefresh"),
+                     QStringLiteral("refresh"), QStringLiteral("Refresh Current Folder"));
+    tbColumns = tool(QStringLiteral("Columns"), QStringLiteral("tbColumns"),
+                     QStringLiteral("columns"),
+                     QStringLiteral("Customize Columns \r\nAdd or remove columns from current "
+                                    "grid"));
+    tbPrint = tool(QStringLiteral("Print"), QStringLiteral("tbPrint"), QStringLiteral("print"),
+                   QStringLiteral("Print Selected Document \r\nThe default report format is "
+                                  "configured in the Report section. \r\nYou can set to another "
+                                  "report format if necessary."));
+    tbDesign = tool(QStringLiteral("Design Rpt"), QStringLiteral("tbDesign"),
+                    QStringLiteral("design"),
+                    QStringLiteral("Design Report/Document \r\nIt will allow you to customize "
+                                   "the default report format set in Report section."));
+    bl->addStretch(1);
+    tbFolder = tool(folderCaption(DefaultFolder), QStringLiteral("tbFolder"),
+                    QStringLiteral("folder1"), folderHint(DefaultFolder));
+    connect(tbNew, &QToolButton::clicked, this, &Tfrmfabrikxmain::tbNewClick);
+    connect(tbRefresh, &QToolButton::clicked, this, &Tfrmfabrikxmain::tbRefreshClick);
+    connect(tbColumns, &QToolButton::clicked, this, &Tfrmfabrikxmain::tbColumnsClick);
+    connect(tbPrint, &QToolButton::clicked, this, &Tfrmfabrikxmain::tbPrintClick);
+    connect(tbDesign, &QToolButton::clicked, this, &Tfrmfabrikxmain::tbDesignClick);
+    layout->addWidget(bar);
+
+    createGrid();
+    layout->addWidget(cxCoreFunction, 1);
+
+    auto *status = new QWidget(jvInvpage);
+    status->setObjectName(QStringLiteral("sbMain"));
+    status->setAttribute(Qt::WA_StyledBackground);
+    status->setStyleSheet(QStringLiteral("#sbMain { background: #eef3f9; border-top: 1px solid "
+                                         "#c4d6ec; } #sbMain QLabel { padding: 2px 6px; }"));
+    auto *sl = new QHBoxLayout(status);
+    sl->setContentsMargins(2, 1, 2, 1);
+    for (QLabel *&icon : statusIcon) {
+        icon = new QLabel(status);
+        icon->setFixedSize(18, 18);
+    }
+    statusIcon[0]->setPixmap(shellIcon(QStringLiteral("home"), 16).pixmap(16, 16));
+    statusPanel[0] = new QLabel(status);
+    statusPanel[0]->setObjectName(QStringLiteral("sbHint"));
+    statusPanel[0]->setMinimumWidth(400);
+    statusPanel[1] = new QLabel(status);
+    statusPanel[1]->setObjectName(QStringLiteral("sbFolder"));
+    statusPanel[1]->setMinimumWidth(150);
+    statusPanel[1]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    keyState = new KeyStatePanel(status);
+    statusPanel[2] = keyState;
+    qApp->installEventFilter(keyState);
+    sl->addWidget(statusIcon[0]);
+    sl->addWidget(statusPanel[0], 1);
+    sl->addWidget(statusIcon[1]);
+    sl->addWidget(statusPanel[1]);
+    sl->addWidget(statusPanel[2]);
+    layout->addWidget(status);
+    jvPageCtrl->addWidget(jvInvpage);
+}
+
+void Tfrmfabrikxmain::toolButtonHovered(QToolButton *button)
+{
+    // The hint goes to panel 0, whose icon is removed.
+    statusPanel[0]->setText(button->property("toolHint").toString().replace(
+        QLatin1String("\r\n"), QLatin1String(" ")));
+    statusIcon[0]->clear();
+    statusIcon[0]->hide();
+}
+
+void Tfrmfabrikxmain::showFolderInStatus()
+{
+    // Panel 1: the folder's icon and caption; the folder button carries the same.
+    const QIcon icon = shellIcon(QStringLiteral("folder%1").arg(m_folder), 16);
+    statusIcon[1]->setPixmap(icon.pixmap(16, 16));
+    statusPanel[1]->setText(folderCaption(m_folder));
+    tbFolder->setText(folderCaption(m_folder));
+    tbFolder->setToolTip(folderHint(m_folder));
+    tbFolder->setProperty("toolHint", folderHint(m_folder));
+    tbFolder->setIcon(shellIcon(QStringLiteral("folder%1").arg(m_folder), 30));
+}
+
+const ViewDecl *Tfrmfabrikxmain::currentView() const { return findView(m_viewTag); }
+
+bool Tfrmfabrikxmain::ShowView(int tag)
+{
+    if (hooks().attachPopups)
+        hooks().attachPopups(*this);
+    const ViewDecl *view = findView(tag);
+    if (!view) {
+        // Checked before anything is closed: the view that shows stays as it is.
+        prompter().error(invalidTagMessage());
+        return false;
+    }
+    Tdm *d = dm();
+    for (Dataset *ds : {d->dtMainHdr, d->dtRptDetail, d->dtCoreDet, d->dtCoreDet1})
+        ds->close();
+    for (Dataset *ds : {d->dtMainHdr, d->dtCoreDet, d->dtCoreDet1, d->dtCoreDet2}) {
+        ds->close();
+        ds->clearStatements();
+    }
+    const int folder = m_folder;
+
+    Dataset *hdr = d->dtMainHdr;
+    hdr->setSelectSql(view->selectSql(folder));
+    hdr->setRefreshSql(view->refreshSql(folder));
+    hdr->setInsertSql(view->insertSql);
+    m_viewTag = tag;
+    ensureGridLevels(*view);
+    activateGridLevel(tag);
+
+    hdr->setDeleteSql(view->deleteSql());
+    hdr->setUpdateSql(view->updateSql());
+    hdr->setUpdateTable(view->table);
+    try {
+        hdr->open();
+        for (auto it = view->displayFormats.cbegin(); it != view->displayFormats.cend(); ++it)
+            hdr->setDisplayFormat(it.key(), it.value());
+        openDetailDatasets(*view);
+    } catch (const std::exception &e) {
+        prompter().error(FolderCommands::errorText(e));
+    }
+    jvPageCtrl->setCurrentIndex(1);
+    updateHomeButton();
+    setFocusedLevel(tag);
+    return true;
+}
+
+void Tfrmfabrikxmain::openDetailDatasets(const ViewDecl &view)
+{
+    const std::function<void(const ViewDetail &)> open = [&](const ViewDetail &det) {
+        Dataset *ds = dm()->findDataset(det.dataset);
+        if (!ds)
+            return;
+        if (!det.fixedStatements) {
+            ds->setStatements(formatSql(det.select, {m_folder, m_folder}), det.refresh,
+                              det.insert, det.update, det.del);
+            ds->setUpdateTable(det.updateTable);
+        }
+        // Every detail dataset reads all its rows once; the grid shows under each master row
+        // the rows whose detail key equals the master's KEYID.
+        ds->setMasterSource(dm()->findDataSource(det.masterSource), false);
+        ds->open();
+        for (const ViewDetail &sub : det.details)
+            open(sub);
+    };
+    for (const ViewDetail &det : view.details)
+        open(det);
+}
+
+Dataset *Tfrmfabrikxmain::datasetOfLevel(int levelTag) const
+{
+    if (findView(levelTag))
+        return dm()->dtMainHdr;
+    const ViewDetail *det = findDetail(levelTag);
+    return det ? dm()->findDataset(det->dataset) : nullptr;
+}
+
+void Tfrmfabrikxmain::updateFocus(int levelTag)
+{
+    FocusedLevel f;
+    f.tag = levelTag;
+    f.detail = findView(levelTag) == nullptr;
+    f.masterTag = f.detail ? parentLevelTag(levelTag) : levelTag;
+    f.table = true;
+    if (levelTag == 0) {  // the cost chart of the work orders
+        f.detail = true;
+        f.table = false;
+        f.masterTag = 620;
+    }
+    m_focus = f;
+    applyRules();
+}
+
+ContextMenu Tfrmfabrikxmain::contextMenuOf(int levelTag) const
+{
+    if (levelTag == m_focus.tag)
+        return m_rules.focusedMenu;
+    if (m_focus.detail && levelTag == m_focus.masterTag)
+        return m_rules.masterMenu;
+    if (findView(levelTag))
+        return ContextMenu::SendTo;
+    return ContextMenu::None;
+}
+
+void Tfrmfabrikxmain::applyRules()
+{
+    m_rules = viewRules(m_folder, m_focus);
+    const bool viewShown = m_viewTag != 0;
+    tbNew->setEnabled(viewShown && m_rules.newDocument);
+    tbSendTo->setEnabled(viewShown && m_rules.sendTo);
+    tbColumns->setEnabled(viewShown && m_rules.columns);
+    tbPrint->setEnabled(m_rules.print);
+    tbDesign->setEnabled(m_rules.design);
+    applyRulesToGrid();
+}
+
+} // namespace kx
