@@ -198,6 +198,7 @@ void FilterPanel::buildUi()
     sbStatus->setObjectName(QStringLiteral("sbStatus"));
     sbStatus->setFrameShape(QFrame::StyledPanel);
     sbStatus->setFrameShadow(QFrame::Sunken);
+    sbStatus->setWordWrap(true);
 
     auto *lists = new QHBoxLayout;
     lists->addWidget(cxlvColumns);
