@@ -338,7 +338,8 @@ void GridView::onCurrentIndexChanged(const QModelIndex &current)
         }
         m_syncing = false;
     }
-    m_navigator->updateButtons();
+    if (m_navigator)  // the tree reports its first current index before the navigator exists
+        m_navigator->updateButtons();
     if (current.isValid() && !isData)
         return;  // a group row keeps the details of the last row
     if (row != m_lastFocusedRow) {
