@@ -1,0 +1,238 @@
+// Main window over a real database: log-in, change password, navigation, every view of the
+// catalogue, geometry.
+#include "tests/shell/mainwindowfixture.h"
+
+#include "shell/grid/grid.h"
+#include "shell/navigationpane.h"
+#include "shell/tfrmchangepass.h"
+#include "shell/viewcatalogue.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace kx;
+using kx::test::MainWindowTest;
+
+TEST_F(MainWindowTest, LogInValidAndInvalid)
+{
+    addUser(7001, QStringLiteral("CLERK"), 1, QStringLiteral("PW1"));
+    EXPECT_FALSE(w->navigation->isItemVisible(70));
+
+    // Wrong password: the access-denied text, password emptied, user ID kept, still logged out.
+    w->edUserId->setText(QStringLiteral("admin"));  // typed in lower case, held in upper case
+    EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
+    w->edPassword->setText(QStringLiteral("wrong"));
+    EXPECT_FALSE(w->edPasswordButtonClick());
+    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::accessDeniedMessage()});
+    EXPECT_TRUE(w->edPassword->text().isEmpty());
+    EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(w->pcMain->currentIndex(), 0);
+    EXPECT_TRUE(w->btnLogOff->isHidden());
+
+    // Level 9 (password typed in lower case): main page on the home page, "My User" shown.
+    prompter.clear();
+    EXPECT_TRUE(logIn(QStringLiteral("ADMIN"), SchemaInstaller::adminPassword().toLower()));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(w->pcMain->currentIndex(), 1);
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
+    EXPECT_FALSE(w->btnLogOff->isHidden());
+    EXPECT_TRUE(w->btnHome->isHidden());
+    EXPECT_EQ(session().currentUserId, QStringLiteral("ADMIN"));
+    EXPECT_EQ(session().currentUserLevel, 9);
+    EXPECT_TRUE(w->navigation->isItemVisible(70));
+    EXPECT_TRUE(w->edPassword->text().isEmpty());
+
+    // Log off keeps the user ID and level; a level-1 user hides "My User" again.
+    w->navigationItemClick(10);
+    w->btnLogOffClick();
+    EXPECT_EQ(w->pcMain->currentIndex(), 0);
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
+    EXPECT_TRUE(w->btnLogOff->isHidden());
+    EXPECT_TRUE(w->btnHome->isHidden());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fabrion Kx - Home"));
+    EXPECT_EQ(session().currentUserId, QStringLiteral("ADMIN"));
+    EXPECT_TRUE(logIn(QStringLiteral("CLERK"), QStringLiteral("PW1")));
+    EXPECT_EQ(session().currentUserLevel, 1);
+    EXPECT_FALSE(w->navigation->isItemVisible(70));
+}
+
+TEST_F(MainWindowTest, LeavingThePasswordBoxAfterAChangeLogsIn)
+{
+    w->edUserId->setText(QStringLiteral("ADMIN"));
+    w->edPassword->setText(QStringLiteral("NOPE"));
+    w->edPassword->setModified(true);  // as typing does
+    w->edPasswordExit();
+    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::accessDeniedMessage()});
+    prompter.clear();
+    w->edPasswordExit();  // unchanged since: nothing happens
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    w->edPassword->setText(SchemaInstaller::adminPassword());
+    w->edPassword->setModified(true);
+    w->edPasswordExit();
+    EXPECT_EQ(w->pcMain->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, ChangePasswordSuccessAndDenial)
+{
+    logInAdmin();
+    {
+        TfrmChangePass dlg(w.get());
+        dlg.edOldPass->setText(QStringLiteral("WRONG"));
+        dlg.edNewPass->setText(QStringLiteral("NEWPW"));
+        EXPECT_FALSE(dlg.btnChangeClick());
+        EXPECT_EQ(prompter.errors(), QStringList{TfrmChangePass::deniedMessage()});
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);  // the window closes either way
+    }
+    prompter.clear();
+    {
+        TfrmChangePass dlg(w.get());
+        dlg.edOldPass->setText(SchemaInstaller::adminPassword().toLower());
+        dlg.edNewPass->setText(QStringLiteral("newpw"));
+        EXPECT_EQ(dlg.edNewPass->text(), QStringLiteral("NEWPW"));
+        EXPECT_TRUE(dlg.btnChangeClick());
+        EXPECT_TRUE(prompter.shown.isEmpty());
+    }
+    w->btnLogOffClick();
+    EXPECT_FALSE(logIn(QStringLiteral("ADMIN"), SchemaInstaller::adminPassword()));
+    EXPECT_TRUE(logIn(QStringLiteral("ADMIN"), QStringLiteral("NEWPW")));
+}
+
+TEST_F(MainWindowTest, NavigationPaneMatchesTheMenu)
+{
+    const QStringList groups = {QStringLiteral("Standard Lists"), QStringLiteral("Reports/Maint"),
+                                QStringLiteral("Core Function"), QStringLiteral("Work Order")};
+    const QList<QList<int>> tags = {{99, 10, 20, 30, 40, 50, 60, 70},
+                                    {1000, 500, 510},
+                                    {100, 200, 300, 400},
+                                    {600, 620, 640}};
+    ASSERT_EQ(w->navigation->groups().size(), 4);
+    for (int g = 0; g < 4; ++g) {
+        NavigationGroup *group = w->navigation->groups()[g];
+        EXPECT_EQ(group->caption(), groups[g]);
+        EXPECT_EQ(group->isExpanded(), g != 0);  // "Standard Lists" starts collapsed
+        QList<int> got;
+        for (QToolButton *b : group->items())
+            got << b->property("tag").toInt();
+        EXPECT_EQ(got, tags[g]);
+    }
+    EXPECT_EQ(w->navigation->itemCaption(400), QStringLiteral("Inventory (in/out)"));
+    EXPECT_EQ(w->navigation->item(50)->toolTip(),
+              QStringLiteral("Define your type of payments such as Rental, Purchases, Sundries, "
+                             "and etc."));
+    EXPECT_EQ(w->navigation->pageCaptions(),
+              (QStringList{QStringLiteral("Kx Menu"), QStringLiteral("About Us")}));
+}
+
+TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
+{
+    logInAdmin();
+    w->navigationItemClick(200);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fabrion Kx - Invoice"));
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 1);
+    EXPECT_FALSE(w->btnHome->isHidden());
+    EXPECT_EQ(w->statusText(1), QStringLiteral("Default Folder"));
+
+    w->navigationItemClick(500);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fabrion Kx - Maintenance"));
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 2);
+    EXPECT_FALSE(w->btnHome->isHidden());
+
+    w->btnHomeClick();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fabrion Kx - Home"));
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
+    EXPECT_TRUE(w->btnHome->isHidden());
+    EXPECT_FALSE(dm.dtMainHdr->isActive());
+
+    // Company details and change password open their windows through their own routes.
+    QList<int> opened;
+    editorRegistry().registerOpener(99, [&](const EditorRequest &r) { opened << r.navigationItem.tag; });
+    w->stepClick(2);
+    EXPECT_EQ(opened, QList<int>{99});
+    EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
+}
+
+// Every view of the catalogue opens with its statement, its table's statements and columns
+// that the database really returns.
+TEST_F(MainWindowTest, EveryViewOpensWithItsStatementsAndColumns)
+{
+    logInAdmin();
+    for (const ViewDecl &view : viewCatalogue()) {
+        SCOPED_TRACE(view.name.toStdString());
+        ASSERT_TRUE(w->ShowView(view.tag));
+        EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+        prompter.clear();
+        Dataset *hdr = dm.dtMainHdr;
+        EXPECT_TRUE(hdr->isActive());
+        EXPECT_EQ(hdr->selectSql(), view.selectSql(1));
+        EXPECT_EQ(hdr->updateSql(), view.updateSql());
+        EXPECT_EQ(hdr->deleteSql(), view.deleteSql());
+        EXPECT_EQ(hdr->refreshSql(), view.refreshSql(1));
+        EXPECT_EQ(hdr->insertSql(), view.insertSql);
+        EXPECT_EQ(w->currentViewTag(), view.tag);
+        EXPECT_EQ(w->jvPageCtrl->currentIndex(), 1);
+        ASSERT_TRUE(w->cxCoreFunction->activeView());
+        EXPECT_EQ(w->cxCoreFunction->activeView()->name(), view.name);
+        for (const ViewColumn &c : view.columns) {
+            if (!c.field.isEmpty()) {
+                EXPECT_TRUE(hdr->hasField(c.field)) << c.field.toStdString();
+            }
+        }
+        for (auto it = view.displayFormats.cbegin(); it != view.displayFormats.cend(); ++it)
+            EXPECT_EQ(hdr->displayFormat(it.key()), it.value());
+        const std::function<void(const ViewDetail &)> checkDetail = [&](const ViewDetail &d) {
+            SCOPED_TRACE(d.name.toStdString());
+            Dataset *ds = dm.findDataset(d.dataset);
+            ASSERT_TRUE(ds);
+            EXPECT_TRUE(ds->isActive());
+            if (!d.fixedStatements) {
+                EXPECT_EQ(ds->selectSql(), formatSql(d.select, {1, 1}));
+                EXPECT_EQ(ds->deleteSql(), d.del);
+            }
+            EXPECT_EQ(ds->masterSource(), dm.findDataSource(d.masterSource));
+            for (const ViewColumn &c : d.columns)
+                EXPECT_TRUE(ds->hasField(c.field)) << c.field.toStdString();
+            for (const ViewDetail &sub : d.details)
+                checkDetail(sub);
+        };
+        for (const ViewDetail &d : view.details)
+            checkDetail(d);
+    }
+}
+
+TEST_F(MainWindowTest, UnknownTagShowsTheMessageAndChangesNothing)
+{
+    logInAdmin();
+    addCustomer(5001, QStringLiteral("Acme"));
+    ASSERT_TRUE(w->ShowView(10));
+    const QString select = dm.dtMainHdr->selectSql();
+    EXPECT_FALSE(w->ShowView(42));
+    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::invalidTagMessage()});
+    EXPECT_EQ(w->currentViewTag(), 10);
+    EXPECT_EQ(dm.dtMainHdr->selectSql(), select);
+    EXPECT_TRUE(dm.dtMainHdr->isActive());
+    EXPECT_EQ(dm.dtMainHdr->recordCount(), 1);
+}
+
+TEST_F(MainWindowTest, WindowGeometryRules)
+{
+    w->resize(1000, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    const int width = w->width();
+    EXPECT_EQ(w->btnClose->x(), width - w->btnClose->width() - 30);
+    EXPECT_EQ(w->btnLogOff->x(), width - 2 * w->btnLogOff->width() - 40);
+    EXPECT_EQ(w->btnHome->x(), width - 3 * w->btnHome->width() - 50);
+    const QRect pic = w->imgLogin->geometry();
+    const QSize page = w->tsLogPage->size();
+    EXPECT_EQ(pic.left(), (page.width() - pic.width()) / 2);
+    EXPECT_EQ(w->edUserId->geometry().right(), pic.right() - 20);
+    EXPECT_EQ(w->edUserId->y(), pic.top() + pic.height() / 4);
+    EXPECT_EQ(w->edPassword->y(), w->edUserId->geometry().bottom() + 1 + 5);
+    EXPECT_EQ(w->edPassword->x(), w->edUserId->x());
+    EXPECT_EQ(w->lblUserId->geometry().right(), w->edUserId->x() - 1 - 15);
+    EXPECT_EQ(w->lblPassword->y(), w->edPassword->y() + 5);
+}
