@@ -72,6 +72,7 @@ QImage loginPicture()
     QPainterPath card;
     card.addRoundedRect(QRectF(372, 70, 250, 170), 14, 14);
     p.fillPath(card, QColor(255, 255, 255, 38));
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 90), 1));
     p.drawPath(card);
     QFont cardTitle(QStringLiteral("DejaVu Sans"));

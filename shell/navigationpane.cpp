@@ -11,7 +11,7 @@ namespace kx {
 namespace {
 
 const char *kPaneStyle =
-    "kx--NavigationPane { background: #eaf2fb; }"
+    "#nbMain, #navMenuPage, #navAboutPage { background: #eaf2fb; }"
     "QToolButton#navGroupHeader { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
     "  stop:0 #2f6db5, stop:1 #1d4f8f); color: white; font-weight: bold; border: none;"
     "  padding: 6px 8px; text-align: left; }"
@@ -93,6 +93,7 @@ NavigationPane::NavigationPane(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     m_menu = new QWidget(scroll);
     m_menu->setObjectName(QStringLiteral("navMenuPage"));
+    m_menu->setAttribute(Qt::WA_StyledBackground);
     m_menuLayout = new QVBoxLayout(m_menu);
     m_menuLayout->setContentsMargins(0, 0, 0, 0);
     m_menuLayout->setSpacing(2);
@@ -102,6 +103,7 @@ NavigationPane::NavigationPane(QWidget *parent) : QWidget(parent)
 
     m_about = new QWidget(m_pages);
     m_about->setObjectName(QStringLiteral("navAboutPage"));
+    m_about->setAttribute(Qt::WA_StyledBackground);
     new QVBoxLayout(m_about);
     m_pages->addWidget(m_about);
 

@@ -53,6 +53,8 @@ QListWidget *infoList(QWidget *parent, const QString &name)
     l->setFocusPolicy(Qt::NoFocus);
     l->setSelectionMode(QAbstractItemView::NoSelection);
     l->setStyleSheet(QStringLiteral("background: transparent; color: #12325c;"));
+    l->setWordWrap(true);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return l;
 }
 
@@ -109,7 +111,7 @@ void Tfrmfabrikxmain::buildHomePage()
     auto *vl = new QVBoxLayout(versionBox);
     lbVersion = infoList(versionBox, QStringLiteral("lbVersion"));
     vl->addWidget(lbVersion);
-    info->addWidget(versionBox);
+    info->addWidget(versionBox, 1);
     auto *sysBox = new QGroupBox(QStringLiteral("System Information"), jvmainpage);
     sysBox->setToolTip(QStringLiteral("Show System Info of current machine"));
     auto *sl = new QVBoxLayout(sysBox);

@@ -97,11 +97,12 @@ void Tfrmfabrikxmain::buildListPage()
     status->setObjectName(QStringLiteral("sbMain"));
     status->setAttribute(Qt::WA_StyledBackground);
     status->setStyleSheet(QStringLiteral("#sbMain { background: #eef3f9; border-top: 1px solid "
-                                         "#c4d6ec; } #sbMain QLabel { padding: 2px 6px; }"));
+                                         "#c4d6ec; } #sbMain QLabel { padding: 2px 6px; } #sbMain QLabel#sbIcon { padding: 0; }"));
     auto *sl = new QHBoxLayout(status);
     sl->setContentsMargins(2, 1, 2, 1);
     for (QLabel *&icon : statusIcon) {
         icon = new QLabel(status);
+        icon->setObjectName(QStringLiteral("sbIcon"));
         icon->setFixedSize(18, 18);
     }
     statusIcon[0]->setPixmap(shellIcon(QStringLiteral("home"), 16).pixmap(16, 16));

@@ -133,6 +133,7 @@ void WoCostChart::rebuild()
     valueAxis->setTitleText(QStringLiteral("Cost"));
     valueAxis->setRange(0, maxValue > 0 ? maxValue * 1.15 : 1);
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    valueAxis->applyNiceNumbers();
     m_chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
 

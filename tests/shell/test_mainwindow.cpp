@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -235,4 +236,63 @@ TEST_F(MainWindowTest, WindowGeometryRules)
     EXPECT_EQ(w->edPassword->x(), w->edUserId->x());
     EXPECT_EQ(w->lblUserId->geometry().right(), w->edUserId->x() - 1 - 15);
     EXPECT_EQ(w->lblPassword->y(), w->edPassword->y() + 5);
+}
+
+// KX_SHOT_DIR=folder: pictures of the log-in page, the home page and three views with rows, to
+// look at what a person sees.
+TEST_F(MainWindowTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KX_SHOT_DIR not set";
+    QImage picture(applicationFolder() + QStringLiteral("main.jpg"));
+    const QString delivered = qEnvironmentVariable("KX_BIN_DIR");
+    for (const char *n : {"main.jpg", "wostep3.jpg", "wostep4.jpg"}) {
+        QFile::remove(applicationFolder() + QString::fromLatin1(n));
+        QFile::copy(delivered + QLatin1Char('/') + QString::fromLatin1(n),
+                    applicationFolder() + QString::fromLatin1(n));
+    }
+    w = std::make_unique<Tfrmfabrikxmain>();
+    w->resize(1200, 760);
+    w->show();
+    const auto shot = [&](const char *name) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(name);
+        EXPECT_TRUE(w->grab().save(file)) << name;
+    };
+    w->edUserId->setText(QStringLiteral("ADMIN"));
+    w->edPassword->setText(QStringLiteral("KXADMIN"));
+    shot("login.png");
+    ASSERT_TRUE(w->edPasswordButtonClick());
+    shot("home.png");
+
+    for (int i = 0; i < 6; ++i)
+        addCustomer(5001 + i,
+                    QStringList{QStringLiteral("Harbor Furniture"), QStringLiteral("Acme Tools"),
+                                QStringLiteral("Northwind Traders"), QStringLiteral("Blue Oak Ltd"),
+                                QStringLiteral("Millbrook Supply"), QStringLiteral("Cedar & Sons")}[i],
+                    1, i % 2 ? 30 : 0);
+    w->navigationItemClick(10);
+    shot("customers.png");
+
+    addInvoice(6001, 200, QStringLiteral("Harbor Furniture"), 1250.5, 1, 500);
+    addInvoice(6002, 200, QStringLiteral("Acme Tools"), 89.9);
+    addInvoice(6003, 200, QStringLiteral("Northwind Traders"), 15420);
+    w->navigationItemClick(200);
+    shot("invoices.png");
+
+    addWorkOrder(7101);
+    addTransaction(7101, 7201);
+    w->navigationItemClick(640);
+    w->cxCoreFunction->activeView()->expandAll();
+    w->cxCoreFunction->activeView()->setFocusedRow(0);
+    shot("wotrans.png");
+
+    w->navigationItemClick(620);
+    w->cxCoreFunction->activeView()->setFocusedRow(0);
+    if (GridLevel *chart = w->cxCoreFunction->level(QStringLiteral("tvWOCostChart")))
+        w->cxCoreFunction->showDetail(chart);
+    shot("wochart.png");
+    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
 }
