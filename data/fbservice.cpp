@@ -372,6 +372,86 @@ void refuseIfInUse(const DatabaseProbe &p, const QString &file)
                           .arg(p.otherConnections));
 }
 
+// A restore whose backup file ends too early is not reported as a failure by every server:
+// the engine stops at the missing end and leaves the new database in single-user maintenance
+// (a complete restore always brings it online as its last step). So a restored database counts
+// only when it opens and is online.
+void checkRestored(const QString &dataSource, const ServiceCredentials &c)
+{
+    int shutdownMode = -1;
+    try {
+        Database db;
+        db.attach(dataSource, c.user, c.password);
+        Transaction tr(db, Transaction::Mode::ReadOnly);
+        tr.start();
+        Statement st(db);
+        st.prepare(tr, QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"));
+        st.open();
+        if (st.fetch())
+            shutdownMode = st.value(0).toInt();
+        st.close();
+        tr.commit();
+        db.detach();
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("The restored database cannot be opened.\n%1")
+                          .arg(e.message()));
+    }
+    if (shutdownMode != 0)
+        throw DbError(QStringLiteral("The restore did not finish: the backup file is incomplete "
+                                     "or damaged."));
+}
+
+// Removes a database that this restore created and found incomplete, on a server as well.
+void dropCreated(const QString &dataSource, const ServiceCredentials &c)
+{
+    ThrowStatusWrapper status(master()->getStatus());
+    IProvider *prov = master()->getDispatcher();
+    try {
+        IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
+                                                                       nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, c.user.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, c.password.toUtf8().constData());
+        IAttachment *att = nullptr;
+        try {
+            att = prov->attachDatabase(&status, local8(dataSource).constData(),
+                                       dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        } catch (...) {
+            dpb->dispose();
+            throw;
+        }
+        dpb->dispose();
+        att->dropDatabase(&status);
+    } catch (const FbException &) {
+        // Left for the administrator; the notes of the failure name it.
+    }
+    prov->release();
+    status.dispose();
+}
+
+// Runs the restore into a database that does not exist yet and checks that it is complete;
+// a partial result is removed again.
+void restoreNew(const QString &backupFile, const QString &target, const ServiceCredentials &c,
+                const ServiceLineHandler &onLine)
+{
+    const bool local = !DataSourceLocation::parse(target).isRemote();
+    try {
+        FbService::restore(backupFile, target, FbService::RestoreMode::CreateNew, c, onLine);
+    } catch (...) {
+        if (local)
+            QFile::remove(target);  // did not exist before: whatever is there is ours
+        throw;
+    }
+    try {
+        checkRestored(target, c);
+    } catch (...) {
+        if (local)
+            QFile::remove(target);
+        else
+            dropCreated(target, c);
+        throw;
+    }
+}
+
 RestoreResult restoreOnServer(const QString &backupFile, const DataSourceLocation &loc,
                               const ServiceCredentials &c, const ServiceLineHandler &onLine)
 {
@@ -379,16 +459,14 @@ RestoreResult restoreOnServer(const QString &backupFile, const DataSourceLocatio
     RestoreResult result;
     if (p.state == DatabaseProbe::Missing || p.state == DatabaseProbe::Unreadable) {
         // Nothing usable there to protect is not the same as nothing there: only create.
-        FbService::restore(backupFile, loc.dataSourceOf(loc.path),
-                           FbService::RestoreMode::CreateNew, c, onLine);
+        restoreNew(backupFile, loc.dataSourceOf(loc.path), c, onLine);
         result.restoredTo = loc.dataSourceOf(loc.path);
         result.notes << QStringLiteral("The database was created from the backup: %1")
                             .arg(result.restoredTo);
         return result;
     }
     const QString target = restoredNameOnServer(p.fileName.isEmpty() ? loc.path : p.fileName);
-    FbService::restore(backupFile, loc.dataSourceOf(target), FbService::RestoreMode::CreateNew, c,
-                       onLine);
+    restoreNew(backupFile, loc.dataSourceOf(target), c, onLine);
     result.restoredTo = loc.dataSourceOf(target);
     result.notes << QStringLiteral("The backup was restored on the server as a new database: %1")
                         .arg(result.restoredTo)
@@ -407,36 +485,29 @@ RestoreResult restoreSafely(const QString &backupFile, const QString &dataSource
     if (loc.isRemote())
         return restoreOnServer(backupFile, loc, credentials, onLine);
 
-    DatabaseProbe before = probe(dataSource, credentials);
-    // The file to protect: as the engine resolved it (aliases), else the path as given.
-    const QString file = QFileInfo(before.fileName.isEmpty() ? dataSource : before.fileName)
-                             .absoluteFilePath();
+    // The file to protect. A path to an existing file is used as it stands, so the database is
+    // not even opened (and its header not written) unless the restore succeeds; anything else
+    // (an alias) is resolved by the engine.
+    QString file = dataSource;
+    if (!QFileInfo(dataSource).isFile()) {
+        const DatabaseProbe resolved = probe(dataSource, credentials);
+        if (!resolved.fileName.isEmpty())
+            file = resolved.fileName;
+    }
+    file = QFileInfo(file).absoluteFilePath();
     RestoreResult result;
     result.restoredTo = dataSource;
     if (!QFileInfo::exists(file)) {
-        try {
-            FbService::restore(backupFile, file, FbService::RestoreMode::CreateNew, credentials,
-                               onLine);
-        } catch (...) {
-            QFile::remove(file);  // a half-made database of ours
-            throw;
-        }
+        restoreNew(backupFile, file, credentials, onLine);
         result.replacedDatabase = true;
         result.notes << QStringLiteral("The database was created from the backup.");
         return result;
     }
-    refuseIfInUse(before, file);
 
     const QString fresh = besideName(file, QStringLiteral("restoring"));
-    try {
-        FbService::restore(backupFile, fresh, FbService::RestoreMode::CreateNew, credentials,
-                           onLine);
-    } catch (...) {
-        QFile::remove(fresh);
-        throw;
-    }
+    restoreNew(backupFile, fresh, credentials, onLine);
 
-    // Somebody may have opened the database while the backup was read.
+    // Only now look at the database itself: nobody else may be using it when it is replaced.
     try {
         refuseIfInUse(probe(dataSource, credentials), file);
     } catch (...) {
