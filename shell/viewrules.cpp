@@ -49,7 +49,7 @@ ViewRules viewRules(int folder, const FocusedLevel &focus)
         r.masterMenu = ContextMenu::None;
         if (folder == RecycleBin)
             r.focusedMenu = ContextMenu::None;
-        else if (focus.masterTag == 640)
+        else if (viewTag == 640)  // outputs, their child runs and material received
             r.focusedMenu = ContextMenu::WorkOrderTransaction;
         else
             r.focusedMenu = ContextMenu::DetailRows;
