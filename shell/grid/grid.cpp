@@ -16,6 +16,8 @@ Grid::Grid(QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget(this))
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (m_switching)
+            return;  // focus wandering while a tab changes is not the user's choice
         if (GridLevel *l = levelOf(now))
             setFocusedLevel(l);
     });
@@ -68,12 +70,16 @@ QWidget *Grid::buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *
         }
         connect(tabs->tabBar(), &QTabBar::tabBarClicked, this, [this, tabs](int index) {
             QWidget *f = tabs->widget(index);
-            for (GridLevel *l : std::as_const(m_levels))
-                if (m_frames.value(l) == f) {
-                    setFocusedLevel(l);
-                    if (auto *v = qobject_cast<GridView *>(l))
-                        v->treeView()->setFocus(Qt::MouseFocusReason);
-                }
+            for (GridLevel *l : std::as_const(m_levels)) {
+                if (m_frames.value(l) != f)
+                    continue;
+                m_switching = true;
+                tabs->setCurrentIndex(index);
+                if (auto *v = qobject_cast<GridView *>(l))
+                    v->treeView()->setFocus(Qt::MouseFocusReason);
+                m_switching = false;
+                setFocusedLevel(l);
+            }
         });
         split->addWidget(tabs);
         split->setStretchFactor(0, 3);
@@ -138,10 +144,13 @@ void Grid::setFocusedLevel(GridLevel *level)
         top = top->masterLevel();
     if (top != m_active)
         return;  // a level of a view that is not showing cannot take the focus
-    if (level->isDetail())
-        showDetail(level);
     GridLevel *previous = m_focused;
     m_focused = level;
+    if (level->isDetail()) {
+        m_switching = true;
+        showDetail(level);
+        m_switching = false;
+    }
     emit focusedLevelChanged(level, previous);
 }
 

@@ -59,6 +59,7 @@ private:
     QHash<const GridLevel *, QWidget *> m_frames;  // the widget that holds a level and its tabs
     QPointer<GridView> m_active;
     QPointer<GridLevel> m_focused;
+    bool m_switching = false;
 };
 
 } // namespace kx

@@ -92,7 +92,7 @@ void GridTree::drawBranches(QPainter *painter, const QRect &rect, const QModelIn
         return;
     // Row indicator in the last slot before the cells.
     const QRect ind(rect.right() - indentation() + 1, rect.top(), indentation(), rect.height());
-    painter->fillRect(ind, st.header.lighter(260));
+    painter->fillRect(ind, QColor(0xc2d5ec));
     painter->setPen(st.gridLines);
     painter->drawLine(ind.bottomLeft(), ind.bottomRight());
     if (index.row() != currentIndex().row() || index.parent() != currentIndex().parent())

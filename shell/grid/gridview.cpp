@@ -157,6 +157,15 @@ GridView::~GridView()
     if (m_popup)
         m_popup->requestClose(PopupResult::Cancel);
     delete m_chooser;
+    // The child widgets call back into the view (columns, models) while they go; let them go
+    // while the view is still whole.
+    m_fetchTimer.stop();
+    m_fitTimer.stop();
+    delete m_view;
+    delete m_groupBox;
+    delete m_footerBar;
+    delete m_navigator;
+    delete m_filterBox;
 }
 
 QTreeView *GridView::treeView() const { return m_view; }

@@ -400,7 +400,7 @@ GridLayout GridView::currentLayout() const
         cl.name = c->name();
         cl.visible = c->m_visible;
         cl.position = m_header->visualIndex(c->index());
-        cl.width = columnWidth(c.get());
+        cl.width = m_widths[c->index()];  // the width asked for, before fitting to the view
         const int s = indexOfField(m_sorting, c->field());
         const int g = indexOfField(m_grouping, c->field());
         if (g >= 0) {
