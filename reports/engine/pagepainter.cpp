@@ -1,5 +1,6 @@
 #include "reports/engine/pagepainter.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -108,13 +109,21 @@ void PagePainter::paintItem(QPainter &p, const PageItem &item, double s, const Q
             else if (item.alignment & Qt::AlignBottom)
                 top = r.bottom() - pad - textHeight;
             top = qMax(top, r.top());
-            Qt::Alignment h = item.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
-            if (!h)
-                h = Qt::AlignLeft;
+            // Lines are drawn at their baseline; only centred and right-aligned ones need
+            // their width.
+            const QFontMetricsF fm(font, p.device());
+            const double left = r.left() + pad;
+            const double room = r.width() - 2 * pad;
             for (qsizetype i = 0; i < item.lines.size(); ++i) {
-                const QRectF lineRect(r.left() + pad, top + i * lh, r.width() - 2 * pad, lh);
-                p.drawText(lineRect, int(h | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
-                           item.lines.at(i));
+                const QString &line = item.lines.at(i);
+                if (line.isEmpty())
+                    continue;
+                double x = left;
+                if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                    const double w = fm.horizontalAdvance(line);
+                    x = item.alignment & Qt::AlignRight ? left + room - w : left + (room - w) / 2;
+                }
+                p.drawText(QPointF(x, top + i * lh + fm.ascent()), line);
             }
         }
         drawFrame(p, item.frame, r, s);

@@ -272,8 +272,10 @@ PageDocument ReportRenderer::run()
     openSources();
     m_script->bind(m_sources);
 
+    m_countingPass = m_twoPasses;
     renderPass();
     if (m_twoPasses) {
+        m_countingPass = false;
         m_script->totalPages = m_out.pageCount();
         renderPass();
     } else {

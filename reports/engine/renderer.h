@@ -135,6 +135,9 @@ private:
     QList<DesignPage> m_designs;
     QList<AggregateUse> m_aggregateUses;
     bool m_twoPasses = false;
+    // The first of two passes only counts pages: it lays out what can change a height
+    // (stretching text) and keeps no page items.
+    bool m_countingPass = false;
 
     // state of a pass
     PageDocument m_out;

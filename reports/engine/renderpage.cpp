@@ -165,8 +165,10 @@ void ReportRenderer::place(CompiledBand *band, int line)
     }
     placeAt(band, r, m_y, m_bodyBottom - m_y);
     m_bodyUsed = true;
-    for (int k : std::as_const(band->aggregates))
-        m_script->accumulate(k);
+    if (!m_countingPass) {
+        for (int k : std::as_const(band->aggregates))
+            m_script->accumulate(k);
+    }
     if (band->band->pageBreakAfter)
         m_pendingBreak = true;
 }
@@ -200,6 +202,8 @@ void ReportRenderer::placeAt(const CompiledBand *band, BandResult &result, doubl
     }
     const QPointF offset(m_design->page->printable().left(), top);
     PreparedPage &page = m_out.pages.last();
+    if (m_countingPass)
+        result.items.clear();
     for (PageItem &item : result.items) {
         item.rect.translate(offset);
         item.line.translate(offset);
@@ -234,6 +238,10 @@ void ReportRenderer::layoutObject(const CompiledBand &band, const CompiledObject
                                   BandResult &result, double *bandHeight)
 {
     const ReportObject *o = co.object;
+    // Counting pages needs the heights only, and only stretching text changes a height.
+    if (m_countingPass
+        && (o->kind() != ReportObject::Kind::Text || !static_cast<const TextObject *>(o)->stretch))
+        return;
     PageItem item;
     item.objectName = o->name;
     item.rect = o->geometry;

@@ -35,10 +35,26 @@ TextMeasure::Entry &TextMeasure::entry(const FontStyle &font)
     auto e = std::make_unique<Entry>();
     e->font = QFont(font.toFont(), &m_device);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &m_device);
+    e->advances.fill(-1);
     Entry *raw = e.get();
     m_entries.push_back(std::move(e));
     m_fonts.insert(key, raw);
     return *raw;
+}
+
+double TextMeasure::quickWidth(Entry &e, const QString &text)
+{
+    double sum = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 256)
+            return -1;
+        double &a = e.advances[u];
+        if (a < 0)
+            a = e.metrics->horizontalAdvance(c);
+        sum += a;
+    }
+    return sum;
 }
 
 double TextMeasure::lineHeight(const FontStyle &font)
@@ -66,7 +82,9 @@ QStringList TextMeasure::wrap(const FontStyle &font, const QString &text, double
     QStringList lines;
     for (const QString &para : paragraphs) {
         // Most values fit on one line; measuring them is much cheaper than a layout.
-        if (para.isEmpty() || e.metrics->horizontalAdvance(para) <= limitPx) {
+        const double quick = quickWidth(e, para);
+        if (para.isEmpty() || (quick >= 0 && quick <= limitPx * 0.97)
+            || e.metrics->horizontalAdvance(para) <= limitPx) {
             lines.append(para);
             continue;
         }
