@@ -72,6 +72,7 @@ QTreeWidget *makeList(const QString &name, const QString &caption, QWidget *pare
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->setToolTip(QStringLiteral("Double-click an item to add filter"));
+    list->setMinimumSize(80, 60);
     return list;
 }
 
@@ -169,6 +170,7 @@ void FilterPanel::buildUi()
         cvFilterOpt,
         new FixedListDelegate({QString(), QStringLiteral("AND"), QStringLiteral("OR")}, cvFilter));
     cvFilter->setContextMenuPolicy(Qt::CustomContextMenu);
+    cvFilter->setMinimumSize(200, 60);
     auto *filterLayout = new QVBoxLayout(cxFilter);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->addWidget(cvFilter);

@@ -93,6 +93,10 @@ public:
     QString filterCell(int row, FilterColumnIndex column) const;
     void setFilterCell(int row, FilterColumnIndex column, const QString &text);
 
+    // The panel's designed size, which the popup frame takes.
+    QSize sizeHint() const override { return QSize(489, 345); }
+    bool hasHeightForWidth() const override { return false; }
+
     static QString helpText();
     static QString refusalMessage();
 

@@ -2,7 +2,13 @@
 // the menu commands, store of the text line for line, and the refusal of a text whose
 // statement cannot be opened.
 #include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "reports/ui/filtercolumn.h"
 #include "reports/ui/filterpanel.h"
+#include "shell/grid/grid.h"
+#include "shell/grid/gridcolumn.h"
+#include "shell/grid/gridpopup.h"
+#include "shell/grid/gridview.h"
 #include "tests/reports/reportfixture.h"
 
 #include <QAction>
@@ -75,14 +81,16 @@ protected:
     }
 
     // A picture of the panel when KX_SCREENSHOT_DIR names a folder.
-    void screenshot(const QString &name)
+    void screenshot(const QString &name, QWidget *w = nullptr)
     {
         const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        panel->show();
+        if (!w)
+            w = panel.get();
+        w->show();
         QApplication::processEvents();
-        panel->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
     std::unique_ptr<FilterPanel> panel;
@@ -212,4 +220,48 @@ TEST_F(FilterPanelTest, ChoosingAnotherDataSourceClearsListsButKeepsTheDataSourc
     EXPECT_EQ(prompter.informations(), QStringList{FilterPanel::helpText()});
     EXPECT_TRUE(FilterPanel::helpText().startsWith(
         "This filter and sorting dialog provides a way to \r\nenable users"));
+}
+
+TEST_F(FilterPanelTest, PopupOfTheFiltersAndOrdersColumn)
+{
+    // A layouts level as the catalogue shows it: the filter column drops the panel down.
+    Grid grid;
+    GridViewDecl decl;
+    decl.name = QStringLiteral("tvAvailRpt");
+    decl.editable = true;
+    decl.model = layouts->model();
+    GridColumnDecl name;
+    name.field = QStringLiteral("RPTNAME");
+    GridColumnDecl filters;
+    filters.field = QStringLiteral("RPTFILTER");
+    filters.caption = QStringLiteral("Filters And Orders");
+    filters.editor = EditorKind::Popup;
+    filters.buttonAlwaysShown = true;
+    decl.columns = {name, filters};
+    GridView *view = grid.addView(decl);
+    grid.show();
+    attachFilterPanel(panel.get(), view, layouts);
+    attachFilterPanel(panel.get(), view, layouts);  // again: still one store per close
+    GridColumn *column = view->column(QStringLiteral("RPTFILTER"));
+    ASSERT_NE(column, nullptr);
+
+    view->openPopup(column, 0);
+    ASSERT_NE(GridPopup::active(), nullptr);
+    EXPECT_EQ(panel->filterRowCount(), 2);
+    EXPECT_EQ(panel->cbDS->currentText(), "Item");
+    // Closed from outside (Escape): nothing is stored.
+    panel->setFilterCell(1, FilterPanel::cvFilterValue, QStringLiteral("'Y'"));
+    GridPopup::active()->requestClose(PopupResult::Cancel);
+    EXPECT_EQ(GridPopup::active(), nullptr);
+    EXPECT_EQ(storedText(), kStored);
+
+    // Reopened, the panel shows the stored text again; OK stores the change.
+    view->openPopup(column, 0);
+    EXPECT_EQ(panel->filterCell(1, FilterPanel::cvFilterValue), "'Z'");
+    screenshot(QStringLiteral("filterpopup"), GridPopup::active());
+    panel->setFilterCell(1, FilterPanel::cvFilterValue, QStringLiteral("'Y'"));
+    panel->jvbtnOkClick();
+    EXPECT_EQ(GridPopup::active(), nullptr);
+    EXPECT_EQ(storedText(), QString(kStored).replace(QStringLiteral("'Z'"), QStringLiteral("'Y'")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
 }
