@@ -18,6 +18,9 @@ const QList<Command> &commands()
         {"version", "PATH", "print the schema version recorded in a database", runVersion},
         {"upgrade", "PATH", "apply the numbered patches a database does not have yet",
          runUpgrade},
+        {"backup", "PATH [FILE]", "back up a database (FILE: PATH ending in fbk)", runBackup},
+        {"restore", "FILE PATH", "restore a backup; the database is replaced only when complete",
+         runRestore},
     };
     return table;
 }

@@ -37,6 +37,8 @@ enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
 int runCreate(CommandContext &ctx);
 int runVersion(CommandContext &ctx);
 int runUpgrade(CommandContext &ctx);
+int runBackup(CommandContext &ctx);   // backupcommand.cpp
+int runRestore(CommandContext &ctx);  // backupcommand.cpp
 
 // Helpers the commands share.
 QString schemaDirOf(const CommandContext &ctx);
