@@ -96,17 +96,17 @@ void MaintenancePage::appendLine(const QString &line)
 {
     Memo1->appendPlainText(line);
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
-    // The service runs on this thread: let the new line be painted before the next is read.
-    // Clicks and keys wait; the service buttons are disabled meanwhile anyway.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The service runs on this thread: paint the new line now, before the next one is read.
+    // Only this widget is painted; no other events are handled meanwhile, so nothing else of the
+    // program runs while the connection is closed for a restore.
+    Memo1->repaint();
 }
 
 void MaintenancePage::setServiceButtonsEnabled(bool enabled)
 {
     tbBackup->setEnabled(enabled);
     tbRestore->setEnabled(enabled);
-    if (!enabled)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
 }
 
 void MaintenancePage::setWaitCursor(bool wait)

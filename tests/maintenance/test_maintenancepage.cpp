@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace kx;
@@ -174,6 +175,8 @@ TEST_F(MaintenancePageTest, BackupWritesFbkBesideDatabaseWithBannersAndServiceLi
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/maintenance-backup.png")));
+        page->Memo1->verticalScrollBar()->setValue(0);
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/maintenance-backup-top.png")));
     }
 }
 
