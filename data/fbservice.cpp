@@ -159,6 +159,30 @@ private:
 
 QByteArray local8(const QString &s) { return s.toLocal8Bit(); }
 
+// An attachment through the bare interfaces, for the cases where the whole status vector
+// matters or the database is to be dropped. Throws FbException.
+IAttachment *rawAttach(ThrowStatusWrapper &status, const QString &dataSource,
+                       const ServiceCredentials &c)
+{
+    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
+                                                                   nullptr, 0);
+    IProvider *prov = master()->getDispatcher();
+    IAttachment *att = nullptr;
+    try {
+        dpb->insertString(&status, isc_dpb_user_name, c.user.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, c.password.toUtf8().constData());
+        att = prov->attachDatabase(&status, local8(dataSource).constData(),
+                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    } catch (...) {
+        dpb->dispose();
+        prov->release();
+        throw;
+    }
+    dpb->dispose();
+    prov->release();
+    return att;
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------- DataSourceLocation
@@ -307,22 +331,8 @@ DatabaseProbe probe(const QString &dataSource, const ServiceCredentials &c)
     // Find out why it would not open: held by another engine (a server or another program) is
     // not the same as a damaged or missing file.
     ThrowStatusWrapper status(master()->getStatus());
-    IProvider *prov = master()->getDispatcher();
     try {
-        IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
-                                                                       nullptr, 0);
-        dpb->insertString(&status, isc_dpb_user_name, c.user.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_password, c.password.toUtf8().constData());
-        IAttachment *att = nullptr;
-        try {
-            att = prov->attachDatabase(&status, local8(dataSource).constData(),
-                                       dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
-            dpb->dispose();
-            throw;
-        }
-        dpb->dispose();
-        att->detach(&status);
+        rawAttach(status, dataSource, c)->detach(&status);
         result.state = DatabaseProbe::Open;  // it opened this time after all
     } catch (const FbException &e) {
         IStatus *s = e.getStatus();
@@ -331,7 +341,6 @@ DatabaseProbe probe(const QString &dataSource, const ServiceCredentials &c)
         else
             result.state = DatabaseProbe::Unreadable;
     }
-    prov->release();
     status.dispose();
     return result;
 }
@@ -405,26 +414,15 @@ void checkRestored(const QString &dataSource, const ServiceCredentials &c)
 void dropCreated(const QString &dataSource, const ServiceCredentials &c)
 {
     ThrowStatusWrapper status(master()->getStatus());
-    IProvider *prov = master()->getDispatcher();
+    IAttachment *att = nullptr;
     try {
-        IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
-                                                                       nullptr, 0);
-        dpb->insertString(&status, isc_dpb_user_name, c.user.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_password, c.password.toUtf8().constData());
-        IAttachment *att = nullptr;
-        try {
-            att = prov->attachDatabase(&status, local8(dataSource).constData(),
-                                       dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
-            dpb->dispose();
-            throw;
-        }
-        dpb->dispose();
-        att->dropDatabase(&status);
+        att = rawAttach(status, dataSource, c);
+        att->dropDatabase(&status);  // releases the attachment when it succeeds
     } catch (const FbException &) {
-        // Left for the administrator; the notes of the failure name it.
+        // Left for the administrator: the error shown names the restore that failed.
+        if (att)
+            att->release();
     }
-    prov->release();
     status.dispose();
 }
 
