@@ -16,7 +16,7 @@ namespace kx {
 
 // The layout model: what a report looks like, independent of any data. All lengths are
 // millimetres, font sizes points; object geometry is relative to the top left of its band.
-// A ReportDocument is read from and written to our own XML format (see layoutxml.cpp).
+// A ReportDocument is read from and written to our own XML format (see layoutwriter.cpp).
 
 enum class BandType {
     ReportTitle,   // once, at the top of the first page
