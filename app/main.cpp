@@ -1,7 +1,9 @@
 // Fabrion Kx program entry: everything lives in the libraries; see shell/application.h.
+#include "documents/editoropeners.h"
 #include "shell/application.h"
 
 int main(int argc, char *argv[])
 {
+    kx::registerEditorOpeners();
     return kx::runApplication(argc, argv);
 }
