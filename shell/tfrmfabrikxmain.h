@@ -141,7 +141,8 @@ public:
         std::function<void()> startProcess;          // work-order transaction menu
         std::function<void()> closeProcess;
         std::function<void(const QString &endType)> finalize;
-        std::function<void(Tfrmfabrikxmain &)> attachPopups;  // popup panels onto their columns
+        // A view's grid levels were just built (once per view): set callbacks of its columns.
+        std::function<void(Tfrmfabrikxmain &, GridView *top)> viewCreated;
         std::function<void(Tfrmfabrikxmain &)> connectedStartup;  // report data sources ...
         std::function<void(Tfrmfabrikxmain &)> closing;  // frees report data sources
         std::function<void(Tfrmfabrikxmain &)> maintenancePage;
@@ -241,6 +242,7 @@ private:
     void showFolderInStatus();
     void applyRules();
     void openDetailDatasets(const ViewDecl &view);
+    void attachPopupPanels();
     EditorRequest editorRequest(int tag) const;
     void openEditor(int tag, const EditorRequest &request);
     void deleteFocusedDetailRow(bool rereadMaster);

@@ -6,6 +6,7 @@
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "shell/grid/grid.h"
+#include "shell/tfrmrptfilters.h"
 #include "shell/viewcatalogue.h"
 #include "shell/wocostchart.h"
 
@@ -160,6 +161,21 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
     connect(top, &GridView::cellDoubleClicked, this, [this](int, GridColumn *) {
         rowDoubleClick();
     });
+    if (hooks().viewCreated)
+        hooks().viewCreated(*this, top);
+}
+
+void Tfrmfabrikxmain::attachPopupPanels()
+{
+    if (!m_popupForm)
+        return;
+    for (const Tfrmrptfilters::Attachment &a : Tfrmrptfilters::attachments()) {
+        QWidget *panel = m_popupForm->panel(QString::fromLatin1(a.panel));
+        GridView *view = cxCoreFunction->view(QString::fromLatin1(a.view));
+        GridColumn *column = view ? view->column(QString::fromLatin1(a.column)) : nullptr;
+        if (panel && column)
+            column->setPopupPanel(panel);
+    }
 }
 
 void Tfrmfabrikxmain::activateGridLevel(int tag)

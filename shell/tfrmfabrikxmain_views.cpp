@@ -150,8 +150,6 @@ const ViewDecl *Tfrmfabrikxmain::currentView() const { return findView(m_viewTag
 
 bool Tfrmfabrikxmain::ShowView(int tag)
 {
-    if (hooks().attachPopups)
-        hooks().attachPopups(*this);
     const ViewDecl *view = findView(tag);
     if (!view) {
         // Checked before anything is closed: the view that shows stays as it is.
@@ -173,6 +171,7 @@ bool Tfrmfabrikxmain::ShowView(int tag)
     hdr->setInsertSql(view->insertSql);
     m_viewTag = tag;
     ensureGridLevels(*view);
+    attachPopupPanels();
     activateGridLevel(tag);
 
     hdr->setDeleteSql(view->deleteSql());

@@ -7,4 +7,25 @@ Tfrmrptfilters::Tfrmrptfilters(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmrptfilters"));
 }
 
+void Tfrmrptfilters::addPanel(QWidget *panel)
+{
+    if (!panel)
+        return;
+    if (QWidget *old = m_panels.value(panel->objectName(), nullptr); old && old != panel)
+        old->deleteLater();
+    panel->setParent(this);
+    panel->hide();
+    m_panels.insert(panel->objectName(), panel);
+}
+
+QList<Tfrmrptfilters::Attachment> Tfrmrptfilters::attachments()
+{
+    return {{"pnlIssue", "tvItemIn", "ISSUEQTY"},
+            {"pnlFilters", "tvReport", "RPTFILTER"},
+            {"pnlFilters", "tvAvailRpt", "RPTFILTER"},
+            {"pnlEndProcess", "tvWOTrans", "tvWOTransEndProcess"},
+            {"pnlMatRec", "tvWOTrans", "tvWOTransMatReceiving"},
+            {"pnlProcMat", "tvProcess", "tvProcessReqMat"}};
+}
+
 } // namespace kx

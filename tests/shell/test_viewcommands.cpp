@@ -2,6 +2,7 @@
 #include "tests/shell/mainwindowfixture.h"
 
 #include "shell/grid/grid.h"
+#include "shell/tfrmrptfilters.h"
 #include "shell/viewcatalogue.h"
 #include "shell/wocostchart.h"
 
@@ -368,4 +369,30 @@ TEST_F(ViewCommandsTest, CostChartOfTheFocusedWorkOrder)
     ASSERT_EQ(captions.size(), 6);
     EXPECT_EQ(captions[0], QStringLiteral("$1,100.00"));
     EXPECT_EQ(captions[1], QStringLiteral("$525.00"));
+}
+
+TEST_F(ViewCommandsTest, PopupPanelsAreAttachedToTheirColumns)
+{
+    Tfrmrptfilters form;
+    auto *issue = new QWidget;
+    issue->setObjectName(QStringLiteral("pnlIssue"));
+    form.addPanel(issue);
+    auto *endProcess = new QWidget;
+    endProcess->setObjectName(QStringLiteral("pnlEndProcess"));
+    form.addPanel(endProcess);
+    w->setPopupForm(&form);
+    QStringList created;
+    Tfrmfabrikxmain::hooks().viewCreated = [&](Tfrmfabrikxmain &, GridView *top) {
+        created << top->name();
+    };
+    w->navigationItemClick(400);
+    w->navigationItemClick(640);
+    w->navigationItemClick(400);
+    EXPECT_EQ(created, (QStringList{QStringLiteral("tvItemIn"), QStringLiteral("tvWOTrans")}));
+    EXPECT_EQ(w->levelView(400)->column(QStringLiteral("ISSUEQTY"))->popupPanel(), issue);
+    EXPECT_EQ(w->levelView(640)->column(QStringLiteral("tvWOTransEndProcess"))->popupPanel(),
+              endProcess);
+    EXPECT_EQ(w->levelView(640)->column(QStringLiteral("tvWOTransMatReceiving"))->popupPanel(),
+              nullptr);
+    w->setPopupForm(nullptr);
 }
