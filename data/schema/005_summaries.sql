@@ -1,6 +1,7 @@
 /* Selectable summary procedures of the list views and the report data sources. Every procedure
    reads each row it returns once and looks its details up through indexes, so its time grows
-   linearly with the rows. */
+   linearly with the rows. Details of one header are ordered "BY FKEYID, KEYID", not "BY KEYID":
+   the latter lets the optimizer walk the whole primary-key index for every header. */
 
 SET TERM ^ ;
 
@@ -118,7 +119,7 @@ BEGIN
                D.DISCOUNT, D.TAX1, D.TAXABLE,
                CAST((D.UNITPRICE*D.UNIT)+((D.UNITPRICE*D.UNIT)*(COALESCE(D.TAX1,0)/100))
                     -((D.UNITPRICE*D.UNIT)*(COALESCE(D.DISCOUNT,0)/100)) AS NUMERIC(18,2))
-          FROM INVOICEDET D WHERE D.FKEYID = :KEYID ORDER BY D.KEYID
+          FROM INVOICEDET D WHERE D.FKEYID = :KEYID ORDER BY D.FKEYID, D.KEYID
           INTO :LINEKEYID, :ITEMCODE, :DESCRIPTION1, :DESCRIPTION2, :UNITPRICE, :UNIT, :UOM,
                :LINEDISCOUNT, :LINETAX1, :TAXABLE, :LINEAMOUNT DO
     BEGIN
@@ -188,7 +189,7 @@ BEGIN
     HASLINES = 0;
     FOR SELECT D.KEYID, D.DOCNO, D.DESCRIPTION1, D.AMOUNT, D.TAX1,
                CAST(D.AMOUNT+(D.AMOUNT*(COALESCE(D.TAX1,0)/100)) AS NUMERIC(18,2))
-          FROM PAYDET D WHERE D.FKEYID = :KEYID ORDER BY D.KEYID
+          FROM PAYDET D WHERE D.FKEYID = :KEYID ORDER BY D.FKEYID, D.KEYID
           INTO :LINEKEYID, :DOCNO, :DESCRIPTION1, :AMOUNT, :TAX1, :LINETOTAL DO
     BEGIN
       HASLINES = 1;
