@@ -272,6 +272,7 @@ void GridFilterProxy::invalidate()
 void GridFilterProxy::rebuild()
 {
     m_proxyToSource.clear();
+    m_held.clear();
     m_sortPending = false;
     const QAbstractItemModel *src = sourceModel();
     const int n = src ? src->rowCount() : 0;
@@ -306,7 +307,15 @@ void GridFilterProxy::onRowsInserted(const QModelIndex &parent, int first, int l
     for (int &s : m_proxyToSource)
         if (s >= first)
             s += count;
+    for (int &s : m_held)
+        if (s >= first)
+            s += count;
     m_sourceToProxy.insert(first, count, -1);
+    if (m_fetching && m_hold) {
+        for (int r = first; r <= last; ++r)
+            m_held.push_back(r);
+        return;
+    }
     const bool pinned = count == 1 && !m_fetching;
     QVector<int> fresh;
     for (int r = first; r <= last; ++r)
@@ -328,6 +337,29 @@ void GridFilterProxy::onRowsInserted(const QModelIndex &parent, int first, int l
     rebuildSourceToProxy();
     endInsertRows();
     if (!pinned && !m_sortKeys.isEmpty())
+        m_sortPending = true;
+}
+
+void GridFilterProxy::releaseHeldRows()
+{
+    if (m_held.isEmpty())
+        return;
+    QVector<int> fresh;
+    const bool filtering = !m_keyField.isEmpty() || hasColumnFilter();
+    for (int r : std::as_const(m_held))
+        if (!filtering || accepts(r))
+            fresh.push_back(r);
+    m_held.clear();
+    if (fresh.isEmpty())
+        return;
+    std::sort(fresh.begin(), fresh.end());
+    const int pos = int(m_proxyToSource.size());
+    beginInsertRows(QModelIndex(), pos, pos + int(fresh.size()) - 1);
+    m_proxyToSource += fresh;
+    for (int i = pos; i < m_proxyToSource.size(); ++i)
+        m_sourceToProxy[m_proxyToSource[i]] = i;
+    endInsertRows();
+    if (!m_sortKeys.isEmpty())
         m_sortPending = true;
 }
 
@@ -360,6 +392,11 @@ void GridFilterProxy::onRowsRemoved(const QModelIndex &parent, int first, int la
     for (int &s : m_proxyToSource)
         if (s > last)
             s -= count;
+    QVector<int> held;
+    for (int s : std::as_const(m_held))
+        if (s < first || s > last)
+            held.push_back(s > last ? s - count : s);
+    m_held.swap(held);
     rebuildSourceToProxy();
 }
 
@@ -521,6 +558,8 @@ void GridFilterProxy::fetchMore(const QModelIndex &parent)
     m_fetching = true;
     sourceModel()->fetchMore(QModelIndex());
     m_fetching = false;
+    if (!m_hold || !sourceModel()->canFetchMore(QModelIndex()))
+        releaseHeldRows();
     // Fetched rows were appended unsorted; sort them in once the last ones are in, from the
     // event loop, since views call fetchMore while they handle a change of this model.
     if (m_sortPending && !sourceModel()->canFetchMore(QModelIndex()))

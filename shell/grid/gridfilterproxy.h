@@ -67,6 +67,13 @@ public:
     QString displayText(int row, int column) const;
     bool isFetching() const { return m_fetching; }
 
+    // While holding, rows that fetching appends are read but not shown; releaseHeldRows() shows
+    // them in one insertion. A view relays out all its rows on every insertion, so a large
+    // background fetch shows its rows a few times a second instead of batch by batch.
+    void setHoldFetchedRows(bool hold) { m_hold = hold; }
+    int heldRowCount() const { return int(m_held.size()); }
+    void releaseHeldRows();
+
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -115,6 +122,8 @@ private:
     QList<QMetaObject::Connection> m_connections;
     bool m_fetching = false;
     bool m_sortPending = false;
+    bool m_hold = false;
+    QVector<int> m_held;  // source rows fetched but not shown yet
     bool m_resetting = false;
 };
 

@@ -6,6 +6,7 @@
 #include "shell/grid/gridlayoutfile.h"
 #include "shell/grid/gridlevel.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -217,6 +218,7 @@ private:
     QList<QStringList> m_expandedPaths;
     int m_savedRow = -1;
     QTimer m_fetchTimer;
+    QElapsedTimer m_shownFetched;
     QTimer m_fitTimer;
 };
 

@@ -239,22 +239,38 @@ void GridView::scheduleFetch()
 
 void GridView::fetchSlice()
 {
+    // Each slice reads for about 40 ms; the rows read are shown at once while the view is
+    // short, then a few times a second, so that relaying out the view does not eat the time.
     QElapsedTimer t;
     t.start();
+    m_rows->setHoldFetchedRows(true);
     while (m_rows->canFetchMore(QModelIndex()) && t.elapsed() < 40)
         m_rows->fetchMore(QModelIndex());
-    if (m_rows->canFetchMore(QModelIndex()))
+    m_rows->setHoldFetchedRows(false);
+    const bool done = !m_rows->canFetchMore(QModelIndex());
+    if (done || m_rows->rowCount() < 1000 || !m_shownFetched.isValid()
+        || m_shownFetched.elapsed() >= 400) {
+        m_rows->releaseHeldRows();
+        m_shownFetched.start();
+    }
+    if (!done)
         m_fetchTimer.start();
     m_navigator->updateButtons();
 }
 
 void GridView::fetchAllRows()
 {
+    m_rows->setHoldFetchedRows(true);
     while (m_rows->canFetchMore(QModelIndex()))
         m_rows->fetchMore(QModelIndex());
+    m_rows->setHoldFetchedRows(false);
+    m_rows->releaseHeldRows();
     m_fetchTimer.stop();
 }
 
-bool GridView::isFetching() const { return m_rows->canFetchMore(QModelIndex()); }
+bool GridView::isFetching() const
+{
+    return m_rows->canFetchMore(QModelIndex()) || m_rows->heldRowCount() > 0;
+}
 
 } // namespace kx
