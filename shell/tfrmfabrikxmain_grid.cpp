@@ -108,16 +108,14 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
 {
     if (cxCoreFunction->view(view.name))
         return;
+    // Table levels get their dataset's model when their view is shown (activateGridLevel); the
+    // chart draws its own widget.
     GridViewDecl decl = toGridDecl(view);
-    decl.model = dm()->dtMainHdr->model();
-    // Detail levels read their dataset's rows; the chart draws its own widget.
     const std::function<void(GridViewDecl &, const ViewDetail &)> bind =
         [&](GridViewDecl &g, const ViewDetail &d) {
-            Dataset *ds = dm()->findDataset(d.dataset);
             if (d.chart) {
+                Dataset *ds = dm()->findDataset(d.dataset);
                 g.createWidget = [ds](QWidget *parent) { return new WoCostChart(ds, parent); };
-            } else if (ds) {
-                g.model = ds->model();
             }
             for (size_t i = 0; i < d.details.size(); ++i)
                 bind(g.details[i], d.details[i]);
@@ -181,8 +179,34 @@ void Tfrmfabrikxmain::attachPopupPanels()
 void Tfrmfabrikxmain::activateGridLevel(int tag)
 {
     const ViewDecl *view = findView(tag);
-    if (view)
-        cxCoreFunction->setActiveView(view->name);
+    if (!view)
+        return;
+    // Only the shown view is bound to the shared datasets: the others would sort, group and
+    // follow rows that are not theirs.
+    const std::function<void(GridLevel *)> unbind = [&](GridLevel *level) {
+        if (auto *gv = qobject_cast<GridView *>(level); gv && gv->model())
+            gv->setModel(nullptr);
+        for (GridLevel *d : level->detailLevels())
+            unbind(d);
+    };
+    for (GridView *top : cxCoreFunction->topViews())
+        if (top->name() != view->name)
+            unbind(top);
+    const auto bindLevel = [&](const QString &name, Dataset *ds) {
+        GridView *gv = cxCoreFunction->view(name);
+        if (gv && ds && gv->model() != ds->model())
+            gv->setModel(ds->model());
+    };
+    bindLevel(view->name, dm()->dtMainHdr);
+    const std::function<void(const ViewDetail &)> bindDetail = [&](const ViewDetail &d) {
+        if (!d.chart)
+            bindLevel(d.name, dm()->findDataset(d.dataset));
+        for (const ViewDetail &sub : d.details)
+            bindDetail(sub);
+    };
+    for (const ViewDetail &d : view->details)
+        bindDetail(d);
+    cxCoreFunction->setActiveView(view->name);
 }
 
 GridView *Tfrmfabrikxmain::levelView(int levelTag) const

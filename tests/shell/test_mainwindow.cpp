@@ -156,6 +156,23 @@ TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
     EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
 }
 
+TEST_F(MainWindowTest, ToolButtonHintsGoToTheFirstStatusPanel)
+{
+    logInAdmin();
+    w->navigationItemClick(10);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w->tbRefresh, &enter);
+    EXPECT_EQ(w->statusText(0), QStringLiteral("Refresh Current Folder"));
+    EXPECT_TRUE(w->statusIcon[0]->isHidden());
+    QCoreApplication::sendEvent(w->tbColumns, &enter);
+    EXPECT_EQ(w->statusText(0),
+              QStringLiteral("Customize Columns  Add or remove columns from current grid"));
+    w->pmiFolderClick(RecycleBin);
+    EXPECT_EQ(w->statusText(1), QStringLiteral("Recycle Bin"));
+    EXPECT_EQ(w->tbFolder->toolTip(),
+              QStringLiteral("Display all documents or transactions for Recycle Bin"));
+}
+
 // Every view of the catalogue opens with its statement, its table's statements and columns
 // that the database really returns.
 TEST_F(MainWindowTest, EveryViewOpensWithItsStatementsAndColumns)
