@@ -112,12 +112,18 @@ void TfrmStdList::setUp()
             if (!ds->isActive())
                 ds->open();
         } else {
+            // Statements of another list must never show under this list's cards.
+            ds->clearStatements();
             LoadDataSetStatements(*dm, ds, info->definition);
-            ds->setParam(QStringLiteral("FKEYFOLDER"), 1);
-            ds->setParam(QStringLiteral("TKEYFOLDER"), 1);
-            ds->open();
-            if (m_locateKey > 0)
-                ds->locate(QStringLiteral("KEYID"), m_locateKey);
+            if (ds->selectSql().trimmed().isEmpty()) {
+                prompter().error(missingDefinitionMessage(info->definition));
+            } else {
+                ds->setParam(QStringLiteral("FKEYFOLDER"), 1);
+                ds->setParam(QStringLiteral("TKEYFOLDER"), 1);
+                ds->open();
+                if (m_locateKey > 0)
+                    ds->locate(QStringLiteral("KEYID"), m_locateKey);
+            }
         }
     } catch (const std::exception &e) {
         prompter().error(errorText(e));

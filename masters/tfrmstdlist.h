@@ -43,6 +43,11 @@ public:
     Dataset *listDataset() const;
     CardView *cardViewByName(const QString &name) const { return m_views.value(name); }
     QString bannerText() const;
+    static QString missingDefinitionMessage(const QString &definition)
+    {
+        return QStringLiteral("The data source definition \"%1\" of this list is missing from "
+                              "the database.").arg(definition);
+    }
 
     // Handlers
     void btnOKClick();

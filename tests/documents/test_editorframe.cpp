@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kx;
@@ -242,6 +243,23 @@ TEST_F(ItemInTest, AKeyWithoutRowShowsAnEmptyHeaderAndNothingToSave)
     wrong.setUp();
     EXPECT_TRUE(dm.dtCoreHdr->selectSql().isEmpty());
     EXPECT_FALSE(dm.dtCoreHdr->isActive());
+}
+
+TEST_F(ItemInTest, EnterMovesToTheNextFieldAndCommitsTheOneLeft)
+{
+    Tfrmitemin editor(nullptr, itemInParams(-1));
+    editor.setUp();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.edItemCode->lineEdit()->setFocus();
+    QTest::keyClicks(editor.edItemCode->lineEdit(), QStringLiteral("ABC"));
+    QTest::keyClick(editor.edItemCode->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(editor.edDescription->lineEdit()->hasFocus());
+    EXPECT_EQ(dm.dtCoreHdr->value(QStringLiteral("ITEMCODE")).toString(), QStringLiteral("ABC"));
+    EXPECT_FALSE(editor.isClosed());  // Enter is no default button
+    prompts.answers.enqueue(false);
+    editor.tbCloseClick();
 }
 
 TEST_F(ItemInTest, Screenshot)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 using namespace kx;
@@ -114,6 +115,23 @@ TEST_F(StdListTest, EveryListOpensWithItsCardsAndFormats)
     }
 }
 
+TEST_F(StdListTest, AListWithoutItsDefinitionShowsNoOtherListsCards)
+{
+    exec(QStringLiteral("INSERT INTO ITEM (KEYID, ITEMCODE) VALUES (5101, 'BOLT-8')"));
+    {
+        TfrmStdList items(nullptr, 0, QString(), QStringLiteral("My Item"), 20);
+        items.setUp();
+        EXPECT_EQ(items.cardView()->cardCount(), 1);
+        items.done(QDialog::Rejected);
+    }
+    exec(QStringLiteral("DELETE FROM DSDEFINITION WHERE DSNAME='Supplier'"));
+    TfrmStdList suppliers(nullptr, 0, QString(), QStringLiteral("My Supplier"), 40);
+    suppliers.setUp();
+    EXPECT_EQ(suppliers.cardView()->cardCount(), 0);
+    EXPECT_EQ(prompts.errors(),
+              QStringList{TfrmStdList::missingDefinitionMessage(QStringLiteral("Supplier"))});
+}
+
 TEST_F(StdListTest, CustomerCardsShowTermsAndHeaderAndLocateTheKey)
 {
     addCustomer(6001, "Cash Buyer", 0);
@@ -137,6 +155,15 @@ TEST_F(StdListTest, CustomerCardsShowTermsAndHeaderAndLocateTheKey)
     qobject_cast<QLineEdit *>(cv->activeEditor())->setText(QStringLiteral("45"));
     ASSERT_TRUE(cv->commitEditor());
     EXPECT_EQ(cv->cellText(1, QStringLiteral("TERMS")), QStringLiteral("Net 45 days"));
+
+    // Enter moves on to the next row of the card.
+    ASSERT_TRUE(cv->editCell(QStringLiteral("CUSTOMERNAME")));
+    qobject_cast<QLineEdit *>(cv->activeEditor())->setText(QStringLiteral("Credit Buyer Ltd"));
+    QTest::keyClick(cv->activeEditor(), Qt::Key_Return);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD1"));
+    EXPECT_EQ(dm.dtStdList->value(QStringLiteral("CUSTOMERNAME")).toString(),
+              QStringLiteral("Credit Buyer Ltd"));
+    cv->cancelEditor();
 
     // The navigator offers no delete; the company card's only post and cancel.
     EXPECT_NE(cv->navigatorButton(CardNavButton::Insert), nullptr);
