@@ -1,0 +1,222 @@
+// The grid view's widgets over a plain item model: keyboard, header clicks, the group-by box,
+// custom-drawn and action cells, in-place editing rights.
+#include "shell/grid/gridcolumnmime.h"
+#include "shell/grid/gridheader.h"
+#include "shell/grid/gridtree.h"
+#include "shell/grid/gridview.h"
+#include "shell/grid/groupbybox.h"
+#include "shell/grid/gridgroupproxy.h"
+#include "tests/support/fakeprompter.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kx;
+
+namespace {
+
+class GridViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        model.setHorizontalHeaderLabels({"KEYID", "NAME", "CITY", "AMOUNT"});
+        const QList<QVariantList> rows = {{1000, "Ajax", "Penang", 10.0},
+                                          {1001, "Bolt", "Ipoh", 20.0},
+                                          {7, "Cord", "Penang", 30.0}};
+        for (const QVariantList &r : rows) {
+            QList<QStandardItem *> items;
+            for (const QVariant &v : r) {
+                auto *item = new QStandardItem;
+                item->setData(v, Qt::EditRole);
+                items << item;
+            }
+            model.appendRow(items);
+        }
+        decl.name = QStringLiteral("tvTest");
+        decl.columns = {neverColumn(QStringLiteral("KEYID")),
+                        shownColumn(QStringLiteral("NAME"), QStringLiteral("Name")),
+                        hiddenColumn(QStringLiteral("CITY"), QStringLiteral("City")),
+                        shownColumn(QStringLiteral("AMOUNT"), QStringLiteral("Amount"))};
+        decl.model = &model;
+    }
+
+    void show(GridView &view)
+    {
+        view.resize(500, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QApplication::processEvents();
+    }
+
+    QStandardItemModel model;
+    GridViewDecl decl;
+    test::FakePrompter prompter;
+};
+
+// A drag that enters the target and is dropped there.
+void dropOn(QWidget *target, const QMimeData *mime, QPoint pos)
+{
+    QDragEnterEvent enter(pos, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(pos), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+QString names(GridView &view)
+{
+    QStringList out;
+    for (int row : view.visibleRows())
+        out << view.value(row, QStringLiteral("NAME")).toString();
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+TEST_F(GridViewTest, EnterMovesToTheNextShownCellThenTheNextRow)
+{
+    GridView view(decl);
+    show(view);
+    QTreeView *tree = view.treeView();
+    const int name = view.column(QStringLiteral("NAME"))->index();
+    const int amount = view.column(QStringLiteral("AMOUNT"))->index();
+    tree->setFocus();
+    tree->setCurrentIndex(tree->model()->index(0, name));
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(tree->currentIndex().column(), amount);  // the hidden city is skipped
+    EXPECT_EQ(tree->currentIndex().row(), 0);
+    QTest::keyClick(tree, Qt::Key_Enter);
+    EXPECT_EQ(tree->currentIndex().row(), 1);
+    EXPECT_EQ(tree->currentIndex().column(), name);
+    EXPECT_EQ(view.focusedRow(), 1);
+
+    // While editing, Enter stores the value and moves on as well.
+    view.setEditable(true);
+    tree->edit(tree->currentIndex());
+    QApplication::processEvents();
+    auto *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("X"));  // typing replaces
+    EXPECT_EQ(tree->currentIndex().column(), amount);
+}
+
+TEST_F(GridViewTest, HeaderClicksSortShiftAddsCtrlRemoves)
+{
+    GridView view(decl);
+    show(view);
+    GridHeader *header = view.header();
+    auto click = [&](const QString &field, Qt::KeyboardModifiers mods = {}) {
+        const int c = view.column(field)->index();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods,
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                                 header->captionHeight() / 2));
+    };
+    click(QStringLiteral("NAME"));
+    EXPECT_EQ(names(view), QStringLiteral("Ajax,Bolt,Cord"));
+    click(QStringLiteral("NAME"));
+    EXPECT_EQ(names(view), QStringLiteral("Cord,Bolt,Ajax"));
+    ASSERT_EQ(view.sorting().size(), 1);
+    EXPECT_EQ(view.sorting()[0].order, Qt::DescendingOrder);
+    click(QStringLiteral("AMOUNT"), Qt::ShiftModifier);
+    EXPECT_EQ(view.sorting().size(), 2);
+    click(QStringLiteral("NAME"), Qt::ControlModifier);
+    ASSERT_EQ(view.sorting().size(), 1);
+    EXPECT_EQ(view.sorting()[0].field, QStringLiteral("AMOUNT"));
+    EXPECT_EQ(names(view), QStringLiteral("Ajax,Bolt,Cord"));
+}
+
+TEST_F(GridViewTest, HeaderDroppedOnTheGroupByBoxGroupsAndLeavesTheHeader)
+{
+    decl.columns[2].visibility = ColumnVisibility::Shown;
+    GridView view(decl);
+    show(view);
+    auto *box = view.findChild<GroupByBox *>();
+    ASSERT_NE(box, nullptr);
+    std::unique_ptr<QMimeData> mime(
+        GridColumnMime::create(&view, view.column(QStringLiteral("CITY"))->index(),
+                               QStringLiteral("header")));
+    dropOn(box, mime.get(), QPoint(10, 5));
+    ASSERT_EQ(view.grouping().size(), 1);
+    EXPECT_EQ(view.grouping()[0].field, QStringLiteral("CITY"));
+    EXPECT_FALSE(view.visibleColumnNames().contains(QStringLiteral("tvTestCITY")));
+    EXPECT_EQ(view.tree()->rowCount(), 2);
+    EXPECT_EQ(view.tree()->index(0, 0).data().toString(), QStringLiteral("City : Ipoh"));
+    // Another view's columns are not taken.
+    GridView other(decl);
+    std::unique_ptr<QMimeData> foreign(GridColumnMime::create(&other, 1, QStringLiteral("header")));
+    dropOn(box, foreign.get(), QPoint(10, 5));
+    EXPECT_EQ(view.grouping().size(), 1);
+    view.ungroup(QStringLiteral("CITY"));
+    EXPECT_TRUE(view.visibleColumnNames().contains(QStringLiteral("tvTestCITY")));
+}
+
+TEST_F(GridViewTest, CustomDrawAndActionCells)
+{
+    const QColor navy(0, 0, 128), light(217, 234, 247);
+    GridColumnDecl action = actionColumn(QStringLiteral("tvTestAction"), QStringLiteral("Action"));
+    action.onDraw = [&](GridCellDraw &c) {
+        c.background = light;
+        c.text = QStringLiteral("<Click here>");
+        c.bold = true;
+    };
+    QList<int> clicked;
+    action.onButtonClick = [&](GridView &, int row) { clicked << row; };
+    decl.columns << action;
+    decl.onCustomDraw = [&](GridCellDraw &c) {
+        if (c.value(QStringLiteral("KEYID")).toInt() <= 1000) {
+            c.textColor = navy;
+            c.bold = true;
+        }
+    };
+    GridView view(decl);
+    show(view);
+    QTreeView *tree = view.treeView();
+    const int actionColumn = view.column(QStringLiteral("tvTestAction"))->index();
+    const QRect cell = tree->visualRect(tree->model()->index(1, actionColumn));
+    const QImage image = tree->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), light);
+    int navyPixels = 0;
+    const QRect nameCell = tree->visualRect(tree->model()->index(0, 1));
+    for (int x = nameCell.left(); x < nameCell.right(); ++x)
+        for (int y = nameCell.top(); y < nameCell.bottom(); ++y)
+            navyPixels += image.pixelColor(x, y) == navy;
+    EXPECT_GT(navyPixels, 10);  // KEYID 1000 is drawn navy
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(clicked.isEmpty()) << "action cells act only where editing is allowed";
+    view.setEditable(true);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicked, QList<int>({1}));
+    EXPECT_EQ(view.focusedRow(), 1);
+}
+
+TEST_F(GridViewTest, InPlaceEditorsOnlyWhereEditingIsAllowed)
+{
+    decl.columns[3].readOnly = true;
+    GridView view(decl);
+    show(view);
+    QTreeView *tree = view.treeView();
+    const QModelIndex name = tree->model()->index(0, 1);
+    tree->setCurrentIndex(name);
+    tree->edit(name);
+    EXPECT_EQ(tree->indexWidget(name), nullptr);
+    EXPECT_FALSE(view.canEditCell(view.column(QStringLiteral("NAME"))));
+    view.setEditable(true);
+    EXPECT_TRUE(view.canEditCell(view.column(QStringLiteral("NAME"))));
+    EXPECT_FALSE(view.canEditCell(view.column(QStringLiteral("AMOUNT"))));  // read only
+    view.column(QStringLiteral("AMOUNT"))->setReadOnly(false);
+    EXPECT_TRUE(view.canEditCell(view.column(QStringLiteral("AMOUNT"))));
+    // The navigator on a plain model inserts and deletes its rows.
+    view.setInsertAllowed(true);
+    view.setDeleteAllowed(true);
+    view.navigatorClick(NavigatorButton::Insert);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(view.focusedRow(), 3);
+    view.navigatorClick(NavigatorButton::Delete);
+    EXPECT_EQ(model.rowCount(), 3);
+}
