@@ -182,16 +182,8 @@ void Tfrmfabrikxmain::activateGridLevel(int tag)
     if (!view)
         return;
     // Only the shown view is bound to the shared datasets: the others would sort, group and
-    // follow rows that are not theirs.
-    const std::function<void(GridLevel *)> unbind = [&](GridLevel *level) {
-        if (auto *gv = qobject_cast<GridView *>(level); gv && gv->model())
-            gv->setModel(nullptr);
-        for (GridLevel *d : level->detailLevels())
-            unbind(d);
-    };
-    for (GridView *top : cxCoreFunction->topViews())
-        if (top->name() != view->name)
-            unbind(top);
+    // follow rows that are not theirs. The new view is bound first and the old one unbound last,
+    // so that the focus change in between stores and loads layouts of bound views.
     const auto bindLevel = [&](const QString &name, Dataset *ds) {
         GridView *gv = cxCoreFunction->view(name);
         if (gv && ds && gv->model() != ds->model())
@@ -207,6 +199,15 @@ void Tfrmfabrikxmain::activateGridLevel(int tag)
     for (const ViewDetail &d : view->details)
         bindDetail(d);
     cxCoreFunction->setActiveView(view->name);
+    const std::function<void(GridLevel *)> unbind = [&](GridLevel *level) {
+        if (auto *gv = qobject_cast<GridView *>(level); gv && gv->model())
+            gv->setModel(nullptr);
+        for (GridLevel *d : level->detailLevels())
+            unbind(d);
+    };
+    for (GridView *top : cxCoreFunction->topViews())
+        if (top->name() != view->name)
+            unbind(top);
 }
 
 GridView *Tfrmfabrikxmain::levelView(int levelTag) const

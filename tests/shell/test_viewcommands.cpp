@@ -333,12 +333,15 @@ TEST_F(ViewCommandsTest, LayoutsFollowTheFocusWhileTheOptionIsTicked)
 
     w->cbAutoLyt->setChecked(true);
     w->navigationItemClick(10);
+    GridColumn *contact = customers->column(QStringLiteral("CONTACT"));
+    customers->moveColumn(contact, 0);
     w->navigationItemClick(20);
     ASSERT_TRUE(QFileInfo::exists(customerFile));
     customers->restoreDesignedLayout();
     EXPECT_TRUE(customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
-    w->navigationItemClick(10);  // loaded again: "Terms" stays hidden
+    w->navigationItemClick(10);  // loaded again: "Terms" stays hidden, "Contact" comes first
     EXPECT_FALSE(customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
+    EXPECT_EQ(customers->visibleColumnNames().value(0), contact->name());
 
     // A detail level's layout is neither stored nor loaded on focus changes; the focused level
     // is stored when the window closes.
