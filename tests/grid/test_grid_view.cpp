@@ -5,10 +5,14 @@
 #include "shell/grid/gridtree.h"
 #include "shell/grid/gridview.h"
 #include "shell/grid/groupbybox.h"
+#include "shell/grid/gridpopup.h"
+#include "shell/grid/popupfield.h"
 #include "shell/grid/gridgroupproxy.h"
 #include "tests/support/fakeprompter.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -219,4 +223,60 @@ TEST_F(GridViewTest, InPlaceEditorsOnlyWhereEditingIsAllowed)
     EXPECT_EQ(view.focusedRow(), 3);
     view.navigatorClick(NavigatorButton::Delete);
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(GridViewTest, PopupFieldStartsEachOpeningFromCancelAndItsCloseQueryCanKeepItOpen)
+{
+    QWidget form;
+    auto *panel = new QLineEdit(&form);
+    panel->hide();
+    PopupField field;
+    field.setPanel(panel);
+    QList<PopupResult> opened, queried;
+    bool allow = false;
+    field.onPopup = [&](PopupField &) { opened << GridPopup::active()->result(); };
+    field.onCloseQuery = [&](PopupField &, PopupResult r) {
+        queried << r;
+        return allow;
+    };
+    field.resize(200, 24);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.openPopup();
+    ASSERT_NE(GridPopup::active(), nullptr);
+    GridPopup::closeWith(panel, PopupResult::Ok);
+    EXPECT_NE(GridPopup::active(), nullptr) << "the close query refused";
+    allow = true;
+    GridPopup::closeWith(panel, PopupResult::Ok);
+    EXPECT_EQ(GridPopup::active(), nullptr);
+    field.openPopup();
+    EXPECT_EQ(GridPopup::active()->result(), PopupResult::Cancel);
+    GridPopup::closeWith(panel, PopupResult::Cancel);
+    EXPECT_EQ(opened, QList<PopupResult>({PopupResult::Cancel, PopupResult::Cancel}));
+    EXPECT_EQ(queried,
+              QList<PopupResult>({PopupResult::Ok, PopupResult::Ok, PopupResult::Cancel}));
+    EXPECT_EQ(panel->parentWidget(), &form);
+}
+
+TEST_F(GridViewTest, EllipsisButtonOfTheFocusedRowCallsBack)
+{
+    decl.columns[1].editor = EditorKind::Ellipsis;
+    QList<int> clicked;
+    decl.columns[1].onButtonClick = [&](GridView &, int row) { clicked << row; };
+    decl.editable = true;
+    GridView view(decl);
+    show(view);
+    QTreeView *tree = view.treeView();
+    view.setFocusedRow(2);
+    QApplication::processEvents();
+    const QRect cell = tree->visualRect(tree->model()->index(2, 1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 5, cell.center().y()));
+    EXPECT_EQ(clicked, QList<int>({2}));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 5,
+                                                                    cell.center().y()));
+    EXPECT_EQ(clicked.size(), 1) << "the text part of the cell is no button";
+    view.column(QStringLiteral("NAME"))->setReadOnly(true);
+    view.clickCellButton(view.column(QStringLiteral("NAME")), 2);
+    EXPECT_EQ(clicked.size(), 1);
 }
