@@ -311,12 +311,14 @@ TEST_F(MaintenancePageTest, FailedRestoreStepsInOrder)
 
     RecordingView view;
     MaintenanceCommands commands(view, dm);
-    QObject::connect(&dm, &Tdm::connectedChanged, &dm, [&](bool on) {
-        view.events << (on ? QStringLiteral("connected") : QStringLiteral("not connected"));
-    });
+    const QMetaObject::Connection watch =
+        QObject::connect(&dm, &Tdm::connectedChanged, &dm, [&](bool on) {
+            view.events << (on ? QStringLiteral("connected") : QStringLiteral("not connected"));
+        });
     prompter.files << bad;
     const qsizetype shownBefore = prompter.shown.size();
     commands.restore();
+    QObject::disconnect(watch);
 
     ASSERT_EQ(prompter.shown.size(), shownBefore + 2);  // the dialog and one error
     EXPECT_EQ(view.events,
