@@ -18,7 +18,7 @@ constexpr double kEpsilon = 0.001;  // mm
 // little past the bottom edge; at least one.
 qsizetype visibleLines(double h, double lineHeight, qsizetype count)
 {
-    if (lineHeight <= 0)
+    if (lineHeight <= 0 || count == 0)
         return count;
     const auto fit = static_cast<qsizetype>(
         std::floor((h - TextMeasure::Padding + 0.25 * lineHeight) / lineHeight));
