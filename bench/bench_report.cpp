@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 using namespace kx;
@@ -21,6 +22,34 @@ using namespace kx;
 namespace {
 
 constexpr int kRows = 50000;  // 50 rows of 5 mm per page
+
+// Wall-clock and process CPU seconds; on a busy machine the CPU figures are the steadier ones.
+struct Clock
+{
+    QElapsedTimer wall;
+    double cpu0 = cpuNow();
+    Clock() { wall.start(); }
+    static double cpuNow()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    }
+    double wallSeconds() const { return wall.nsecsElapsed() / 1e9; }
+    double cpuSeconds() const { return cpuNow() - cpu0; }
+};
+
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+    Timing &operator+=(const Timing &o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
 const QString kSelect = QStringLiteral(
     "select keyid, itemcode, description, qty, price, receivedon from stock order by keyid");
 
@@ -28,7 +57,7 @@ struct Fixture
 {
     test::TempDatabase tdb;
     Database db;
-    double rawReadSeconds = 0;  // the baseline, measured once at start
+    Timing rawRead;  // the baseline, measured before any benchmark runs
 
     Fixture()
     {
@@ -47,14 +76,20 @@ struct Fixture
             "mod(:i * 13, 10000) / 100.0, dateadd(mod(:i, 365) day to date '2024-01-01')); "
             "i = i + 1; end end").arg(kRows));
         tr.commit();
-        rawReadSeconds = readRowsOnce();
+        // The baseline is the best of three warm reads.
+        readRowsOnce();
+        rawRead = readRowsOnce();
+        for (int i = 0; i < 2; ++i) {
+            const Timing t = readRowsOnce();
+            rawRead.wall = qMin(rawRead.wall, t.wall);
+            rawRead.cpu = qMin(rawRead.cpu, t.cpu);
+        }
     }
 
     // The baseline: every row and every column fetched and converted, nothing else.
-    double readRowsOnce()
+    Timing readRowsOnce()
     {
-        QElapsedTimer t;
-        t.start();
+        Clock t;
         Transaction tr(db, Transaction::Mode::ReadOnly);
         tr.start();
         Statement st(db);
@@ -69,7 +104,7 @@ struct Fixture
         tr.commit();
         if (n != kRows)
             throw std::runtime_error("unexpected row count");
-        return t.nsecsElapsed() / 1e9;
+        return Timing{t.wallSeconds(), t.cpuSeconds()};
     }
 };
 
@@ -125,20 +160,21 @@ QByteArray listLayout()
     return doc.saveToBytes();
 }
 
-void report(benchmark::State &state, double seconds, int pages)
+void report(benchmark::State &state, const Timing &total, int pages)
 {
-    const double perIteration = seconds / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = perIteration * 1000 / pages;
-    state.counters["x_raw_read"] = perIteration / fixture().rawReadSeconds;
-    state.counters["raw_read_ms"] = fixture().rawReadSeconds * 1000;
+    state.counters["ms_per_page"] = total.wall / n * 1000 / pages;
+    state.counters["cpu_ms_per_page"] = total.cpu / n * 1000 / pages;
+    state.counters["x_raw_read"] = total.wall / n / fixture().rawRead.wall;
+    state.counters["x_raw_read_cpu"] = total.cpu / n / fixture().rawRead.cpu;
 }
 
 } // namespace
 
 static void BM_ReadRowsAlone(benchmark::State &state)
 {
-    double total = 0;
+    Timing total;
     for (auto _ : state)
         total += fixture().readRowsOnce();
     report(state, total, 1000);
@@ -148,17 +184,16 @@ BENCHMARK(BM_ReadRowsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 static void BM_PrepareListReport(benchmark::State &state)
 {
     const QByteArray layout = listLayout();
-    double total = 0;
+    Timing total;
     int pages = 0;
     for (auto _ : state) {
         SqlDataSource stock(fixture().db, QStringLiteral("Stock"), kSelect);
         ReportPlayer player;
         player.loadFromBytes(layout);
         player.addDataSource(&stock);
-        QElapsedTimer t;
-        t.start();
+        Clock t;
         player.prepare();
-        total += t.nsecsElapsed() / 1e9;
+        total += Timing{t.wallSeconds(), t.cpuSeconds()};
         pages = player.pages().pageCount();
     }
     report(state, total, pages);
@@ -169,25 +204,25 @@ static void BM_PrepareAndExportPdf(benchmark::State &state)
 {
     const QByteArray layout = listLayout();
     QTemporaryDir dir;
-    double total = 0;
-    double exportOnly = 0;
+    Timing total;
+    Timing exportOnly;
     int pages = 0;
     for (auto _ : state) {
         SqlDataSource stock(fixture().db, QStringLiteral("Stock"), kSelect);
         ReportPlayer player;
         player.loadFromBytes(layout);
         player.addDataSource(&stock);
-        QElapsedTimer t;
-        t.start();
+        Clock t;
         player.prepare();
-        const qint64 prepared = t.nsecsElapsed();
+        const Timing prepared{t.wallSeconds(), t.cpuSeconds()};
         player.exportTo(QStringLiteral("pdf"), dir.filePath(QStringLiteral("list.pdf")));
-        total += t.nsecsElapsed() / 1e9;
-        exportOnly += (t.nsecsElapsed() - prepared) / 1e9;
+        const Timing all{t.wallSeconds(), t.cpuSeconds()};
+        total += all;
+        exportOnly += Timing{all.wall - prepared.wall, all.cpu - prepared.cpu};
         pages = player.pages().pageCount();
     }
     report(state, total, pages);
-    state.counters["pdf_ms_per_page"] = exportOnly / state.iterations() * 1000 / pages;
+    state.counters["pdf_cpu_ms_per_page"] = exportOnly.cpu / state.iterations() * 1000 / pages;
 }
 BENCHMARK(BM_PrepareAndExportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
