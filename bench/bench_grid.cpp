@@ -25,6 +25,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,10 +43,20 @@ struct Env
 };
 Env *g_env = nullptr;
 
+// Processor time of the whole process: on a shared machine it shows the work done, where the
+// wall clock also shows the waiting for a processor.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 struct Result
 {
     double totalMs = 0;
     double bestMs = 1e18;
+    double bestCpuMs = 1e18;
     int runs = 0;
     double longestPassMs = 0;
 };
@@ -121,10 +132,12 @@ std::unique_ptr<GridView> shownView()
     return view;
 }
 
-void record(benchmark::State &state, const std::string &name, double ms, double longest)
+void record(benchmark::State &state, const std::string &name, double ms, double longest,
+            double cpu)
 {
     state.SetIterationTime(ms / 1000.0);
     Result &r = g_results[name];
+    r.bestCpuMs = std::min(r.bestCpuMs, cpu);
     r.totalMs += ms;
     r.bestMs = std::min(r.bestMs, ms);
     ++r.runs;
@@ -135,8 +148,11 @@ void record(benchmark::State &state, const std::string &name, double ms, double 
 
 void BM_FetchOnly(benchmark::State &state)
 {
-    for (auto _ : state)
-        record(state, "fetch only", fetchOnce(), 0);
+    for (auto _ : state) {
+        const double cpu = cpuMs();
+        const double ms = fetchOnce();
+        record(state, "fetch only", ms, 0, cpuMs() - cpu);
+    }
 }
 
 void BM_Show(benchmark::State &state)
@@ -145,6 +161,7 @@ void BM_Show(benchmark::State &state)
         auto view = shownView();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         double longest = 0;
         {
             QElapsedTimer open;
@@ -157,7 +174,7 @@ void BM_Show(benchmark::State &state)
         const double ms = t.nsecsElapsed() / 1e6;
         if (view->rowCount() != g_env->rows)
             state.SkipWithError("not every row arrived");
-        record(state, "show", ms, longest);
+        record(state, "show", ms, longest, cpuMs() - cpu);
     }
 }
 
@@ -172,12 +189,13 @@ void timeAction(benchmark::State &state, const std::string &name,
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         QElapsedTimer pass;
         pass.start();
         action(*view);
         double longest = pass.nsecsElapsed() / 1e6;
         longest = std::max(longest, pumpUntil(*view, [] { return true; }));
-        record(state, name, t.nsecsElapsed() / 1e6, longest);
+        record(state, name, t.nsecsElapsed() / 1e6, longest, cpuMs() - cpu);
     }
 }
 
@@ -277,11 +295,12 @@ int main(int argc, char **argv)
     // least disturbed. The fetch baseline is the best of its own runs in this table.
     const Result &fetch = g_results["fetch only"];
     const double base = std::min(fetch.bestMs, env.fetchMs);
-    std::printf("\n%-22s %10s %10s %12s %18s\n", "run", "best ms", "mean ms", "best/fetch",
-                "longest pass ms");
+    std::printf("\n%-22s %9s %9s %11s %9s %10s %16s\n", "run", "best ms", "mean ms",
+                "best/fetch", "cpu ms", "cpu/fetch", "longest pass ms");
     for (const auto &[name, r] : g_results)
-        std::printf("%-22s %10.1f %10.1f %12.2f %18.1f\n", name.c_str(), r.bestMs,
-                    r.totalMs / r.runs, r.bestMs / base, r.longestPassMs);
+        std::printf("%-22s %9.1f %9.1f %11.2f %9.1f %10.2f %16.1f\n", name.c_str(), r.bestMs,
+                    r.totalMs / r.runs, r.bestMs / base, r.bestCpuMs,
+                    r.bestCpuMs / fetch.bestCpuMs, r.longestPassMs);
     benchmark::Shutdown();
     env.dm.reset();
     return 0;

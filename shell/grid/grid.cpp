@@ -23,6 +23,15 @@ Grid::Grid(QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget(this))
     });
 }
 
+Grid::~Grid()
+{
+    // Focus moves while the levels go; nothing of the grid may answer it any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    m_focused = nullptr;
+    m_levels.clear();
+    delete m_stack;
+}
+
 GridView *Grid::addView(const GridViewDecl &decl)
 {
     GridLevel *created = nullptr;

@@ -23,6 +23,7 @@ class Grid : public QWidget
     Q_OBJECT
 public:
     explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
 
     // Builds a top-level view and, recursively, its detail levels.
     GridView *addView(const GridViewDecl &decl);

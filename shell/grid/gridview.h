@@ -6,13 +6,13 @@
 #include "shell/grid/gridlayoutfile.h"
 #include "shell/grid/gridlevel.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
-class QAbstractItemModel;
 class QLabel;
 class QModelIndex;
 class QToolButton;
@@ -186,7 +186,7 @@ private:
 
     GridViewDecl m_decl;
     std::vector<std::unique_ptr<GridColumn>> m_columns;
-    QAbstractItemModel *m_model = nullptr;
+    QPointer<QAbstractItemModel> m_model;
     QPointer<Dataset> m_dataset;
     QList<QMetaObject::Connection> m_datasetConnections;
     GridFilterProxy *m_rows = nullptr;
