@@ -35,7 +35,6 @@ Tfrmfabrikxmain::Tfrmfabrikxmain(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmfabrikxmain"));
     buildUi();
     runStartup();
-    m_startupDone = true;
 }
 
 Tfrmfabrikxmain::~Tfrmfabrikxmain()
@@ -177,8 +176,6 @@ void Tfrmfabrikxmain::resizeEvent(QResizeEvent *event)
     placeBottomButtons();
     placeLoginBoxes();
 }
-
-void Tfrmfabrikxmain::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
 
 void Tfrmfabrikxmain::placeBottomButtons()
 {

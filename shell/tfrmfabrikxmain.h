@@ -218,7 +218,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -262,7 +261,6 @@ private:
     FocusedLevel m_focus;
     ViewRules m_rules;
     DetailMenuItems m_detailMenu;
-    bool m_startupDone = false;
 };
 
 } // namespace kx
