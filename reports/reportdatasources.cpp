@@ -8,6 +8,7 @@
 #include "reports/reportdataset.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -193,6 +194,19 @@ ReportDataSet *findReportDataSetComponent(Tdm &dm, const QString &componentName)
         if (rds->componentName().compare(componentName, Qt::CaseInsensitive) == 0)
             return rds;
     return nullptr;
+}
+
+QList<ReportDataSet *> layoutReportDataSets(Tdm &dm)
+{
+    QList<ReportDataSet *> sets;
+    QSet<QString> names;
+    for (ReportDataSet *rds : reportDataSets(dm)) {
+        if (names.contains(rds->userName()))
+            continue;
+        names.insert(rds->userName());
+        sets << rds;
+    }
+    return sets;
 }
 
 QStringList reportDataSourceNames(Tdm &dm)

@@ -35,6 +35,9 @@ ReportDataSet *FindReportDataSet(Tdm &dm, const QString &userName);
 ReportDataSet *findReportDataSetComponent(Tdm &dm, const QString &componentName);
 // Every report data set in component order.
 QList<ReportDataSet *> reportDataSets(Tdm &dm);
+// The report data sets a layout reaches by user name: of several with one user name only the
+// first in component order (the one FindReportDataSet returns). What the report player gets.
+QList<ReportDataSet *> layoutReportDataSets(Tdm &dm);
 // The user names of all report data sets in component order (what FillDataSourceNames lists).
 QStringList reportDataSourceNames(Tdm &dm);
 

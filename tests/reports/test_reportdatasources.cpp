@@ -6,6 +6,9 @@
 #include "reports/fixedreportdatasets.h"
 #include "reports/preparereport.h"
 #include "reports/reportdatasources.h"
+#include "reports/engine/reportdocument.h"
+#include "reports/engine/reportplayer.h"
+#include "reports/engine/pagedocument.h"
 #include "reports/reportdataset.h"
 #include "tests/reports/reportfixture.h"
 
@@ -124,6 +127,10 @@ TEST_F(ReportSources, DefinitionsAreBuiltInSqnOrderWithTheirMasters)
     EXPECT_EQ(FindReportDataSet(dm, QStringLiteral("Invoice"))->componentName(), "rptdsInv");
     EXPECT_EQ(FindReportDataSet(dm, QStringLiteral("invoice lines")), nullptr);
     EXPECT_EQ(reportDataSourceNames(dm).size(), 20);
+    const QList<ReportDataSet *> forLayouts = layoutReportDataSets(dm);
+    EXPECT_EQ(forLayouts.size(), 18);
+    EXPECT_TRUE(forLayouts.contains(FindReportDataSet(dm, QStringLiteral("Twin"))));
+    EXPECT_FALSE(forLayouts.contains(findReportDataSetComponent(dm, QStringLiteral("rptdsLate"))));
 
     // Freeing takes the built ones only; the fixed ones stay.
     FreeReportDataSources(dm);
@@ -202,6 +209,29 @@ TEST_F(ReportSources, CursorFollowsTheMasterRow)
     lines->close();
     invoices->close();
     EXPECT_FALSE(dm.dtInvoice->isActive());
+
+    // The same through the report engine: a master band over the invoices, a detail band over
+    // their lines, fields by alias.
+    ReportPlayer player;
+    for (ReportDataSet *rds : layoutReportDataSets(dm))
+        player.addDataSource(rds);
+    ReportPage *page = player.document().addPage();
+    ReportBand *master = page->addBand(BandType::MasterData, QStringLiteral("M"), 5);
+    master->dataSet = QStringLiteral("Invoice");
+    master->add<TextObject>(QStringLiteral("No"), QRectF(0, 0, 50, 5))->text =
+        QStringLiteral("[Invoice.\"Invoice No\"]");
+    ReportBand *detail = page->addBand(BandType::DetailData, QStringLiteral("D"), 5);
+    detail->dataSet = QStringLiteral("Invoice Lines");
+    detail->add<TextObject>(QStringLiteral("Line"), QRectF(0, 0, 50, 5))->text =
+        QStringLiteral("[Invoice Lines.\"Item\"] x [Invoice Lines.\"Quantity\"]");
+    player.prepare();
+    QStringList printed;
+    for (const PreparedPage &p : player.pages().pages)
+        for (const PageItem &item : p.items)
+            printed << item.text();
+    EXPECT_EQ(printed, (QStringList{"INV-10", "A1 x 1", "B2 x 2", "INV-11", "C3 x 3", "INV-12"}));
+    EXPECT_FALSE(dm.dtInvoice->isActive());
+    EXPECT_FALSE(lines->isOpen());
 }
 
 TEST_F(ReportSources, DefinitionColumnsAndStatementsByName)
