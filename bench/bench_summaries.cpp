@@ -30,18 +30,18 @@ struct Summary
 {
     const char *name;
     const char *statement;
-    const char *baseline;  // COUNT(*) over the same tables
+    const char *baseline; // COUNT(*) over the same tables
 };
 
-const char *const kInvoiceCount =
-    "SELECT (SELECT COUNT(*) FROM INVOICEHDR) + (SELECT COUNT(*) FROM INVOICEDET) "
-    "FROM RDB$DATABASE";
-const char *const kPaymentCount =
-    "SELECT (SELECT COUNT(*) FROM PAYHDR) + (SELECT COUNT(*) FROM PAYDET) FROM RDB$DATABASE";
-const char *const kWorkOrderCount =
-    "SELECT (SELECT COUNT(*) FROM WORKORDERHDR) + (SELECT COUNT(*) FROM WORKORDERDET) "
-    "+ (SELECT COUNT(*) FROM WORKORDERDETOUT) + (SELECT COUNT(*) FROM WORKORDERPROCESSFLOW) "
-    "+ (SELECT COUNT(*) FROM WORKORDERPROCMAT) FROM RDB$DATABASE";
+const char *const kInvoiceCount
+    = "SELECT (SELECT COUNT(*) FROM INVOICEHDR) + (SELECT COUNT(*) FROM INVOICEDET) "
+      "FROM RDB$DATABASE";
+const char *const kPaymentCount
+    = "SELECT (SELECT COUNT(*) FROM PAYHDR) + (SELECT COUNT(*) FROM PAYDET) FROM RDB$DATABASE";
+const char *const kWorkOrderCount
+    = "SELECT (SELECT COUNT(*) FROM WORKORDERHDR) + (SELECT COUNT(*) FROM WORKORDERDET) "
+      "+ (SELECT COUNT(*) FROM WORKORDERDETOUT) + (SELECT COUNT(*) FROM WORKORDERPROCESSFLOW) "
+      "+ (SELECT COUNT(*) FROM WORKORDERPROCMAT) FROM RDB$DATABASE";
 
 const Summary kSummaries[] = {
     {"INVOICESUMMARY invoices", "SELECT COUNT(*) FROM INVOICESUMMARY(1,1,200)", kInvoiceCount},
@@ -53,8 +53,7 @@ const Summary kSummaries[] = {
      "+ (SELECT COUNT(*) FROM PAYHDR) + (SELECT COUNT(*) FROM PAYDET) FROM RDB$DATABASE"},
     {"PAYMENTSUMMARY", "SELECT COUNT(*) FROM PAYMENTSUMMARY(1,1)", kPaymentCount},
     {"printpayment", "SELECT COUNT(*) FROM PRINTPAYMENT(1,1)", kPaymentCount},
-    {"ITEMINSUMMARY", "SELECT COUNT(*) FROM ITEMINSUMMARY(1,1)",
-     "SELECT COUNT(*) FROM ITEMIN"},
+    {"ITEMINSUMMARY", "SELECT COUNT(*) FROM ITEMINSUMMARY(1,1)", "SELECT COUNT(*) FROM ITEMIN"},
     {"ITEMOUTSUMMARY", "SELECT COUNT(*) FROM ITEMOUTSUMMARY(1,1)",
      "SELECT (SELECT COUNT(*) FROM ITEMIN) + (SELECT COUNT(*) FROM ITEMOUT) FROM RDB$DATABASE"},
     {"WOHDRSUMMARY", "SELECT COUNT(*) FROM WOHDRSUMMARY(1,1)", kWorkOrderCount},
@@ -138,7 +137,7 @@ struct BenchDatabase
 };
 
 QTemporaryDir *g_dir = nullptr;
-BenchDatabase g_db[2];  // a tenth of the size, the full size
+BenchDatabase g_db[2]; // a tenth of the size, the full size
 
 BenchDatabase makeDatabase(int scale)
 {
@@ -170,21 +169,23 @@ BenchDatabase makeDatabase(int scale)
 
 struct Timing
 {
-    double seconds = 0;  // wall-clock time of one run
-    double cpu = 0;      // processor time of one run (the engine runs in this process)
+    double seconds = 0; // wall-clock time of one run
+    double cpu = 0; // processor time of one run (the engine runs in this process)
     qlonglong rows = 0;
 };
 
 double processCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
-QMap<QString, Timing> g_timings;  // "<name>|<scale>" for procedures, "count:<sql>|<scale>"
+QMap<QString, Timing> g_timings; // "<name>|<scale>" for procedures, "count:<sql>|<scale>"
 
 // Runs a one-row COUNT statement repeatedly; returns the mean time and the count.
-void measure(benchmark::State &state, const BenchDatabase &b, const QString &sql,
+void measure(benchmark::State &state,
+             const BenchDatabase &b,
+             const QString &sql,
              const QString &key)
 {
     Database db;
@@ -193,7 +194,7 @@ void measure(benchmark::State &state, const BenchDatabase &b, const QString &sql
     tr.start();
     Statement st(db);
     st.prepare(tr, sql);
-    st.open();  // warm the page cache once
+    st.open(); // warm the page cache once
     st.fetch();
     st.close();
     qlonglong rows = 0;
@@ -222,8 +223,8 @@ void BM_Summary(benchmark::State &state)
 {
     const Summary &s = kSummaries[state.range(0)];
     const BenchDatabase &b = g_db[state.range(1)];
-    state.SetLabel(QStringLiteral("%1, scale %2").arg(QLatin1String(s.name)).arg(b.scale)
-                       .toStdString());
+    state.SetLabel(
+        QStringLiteral("%1, scale %2").arg(QLatin1String(s.name)).arg(b.scale).toStdString());
     measure(state, b, QString::fromLatin1(s.statement),
             QStringLiteral("%1|%2").arg(QLatin1String(s.name)).arg(b.scale));
 }
@@ -232,8 +233,10 @@ void BM_Count(benchmark::State &state)
 {
     const Summary &s = kSummaries[state.range(0)];
     const BenchDatabase &b = g_db[state.range(1)];
-    state.SetLabel(QStringLiteral("COUNT(*) for %1, scale %2").arg(QLatin1String(s.name))
-                       .arg(b.scale).toStdString());
+    state.SetLabel(QStringLiteral("COUNT(*) for %1, scale %2")
+                       .arg(QLatin1String(s.name))
+                       .arg(b.scale)
+                       .toStdString());
     measure(state, b, QString::fromLatin1(s.baseline),
             QStringLiteral("count:%1|%2").arg(QLatin1String(s.name)).arg(b.scale));
 }
@@ -263,7 +266,9 @@ void printTable()
                 "growth", "xCNT10", "xCNT");
     std::printf("%-26s %8s %8s | %9s %9s %6s %6s %6s | %9s %9s %6s %6s %6s\n", "", "", "", "ms",
                 "ms", "", "", "", "ms", "ms", "", "", "");
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    auto ratio = [](double a, double b) {
+        return b > 0 ? a / b : 0.0;
+    };
     for (const Summary &s : kSummaries) {
         const QString n = QLatin1String(s.name);
         const Timing small = g_timings.value(n + "|1"), full = g_timings.value(n + "|10");

@@ -65,7 +65,9 @@ void setForcedWrites(const QString &path, const QString &user, const QString &pa
 
 } // namespace
 
-SchemaInstaller::SchemaInstaller(const QString &schemaDir) : m_dir(schemaDir) {}
+SchemaInstaller::SchemaInstaller(const QString &schemaDir)
+    : m_dir(schemaDir)
+{ }
 
 QString SchemaInstaller::defaultSchemaDir()
 {
@@ -135,15 +137,15 @@ void SchemaInstaller::runScript(Database &db, const QString &script, const QStri
     const QList<ScriptStatement> statements = splitSqlScript(script);
     for (const ScriptStatement &s : statements) {
         if (commit.match(s.text).hasMatch())
-            continue;  // every statement is committed anyway
+            continue; // every statement is committed anyway
         Transaction tr(db, Transaction::Mode::ReadWrite);
         try {
             db.executeImmediate(tr, s.text);
             tr.commit();
         } catch (const DbError &e) {
-            throw DbError(QStringLiteral("%1, line %2:\n%3").arg(scriptName).arg(s.line)
-                              .arg(e.message()),
-                          e.gdsCode(), e.sqlCode());
+            throw DbError(
+                QStringLiteral("%1, line %2:\n%3").arg(scriptName).arg(s.line).arg(e.message()),
+                e.gdsCode(), e.sqlCode());
         }
     }
 }
@@ -153,8 +155,9 @@ int SchemaInstaller::schemaVersion(Database &db)
     Transaction tr(db, Transaction::Mode::ReadOnly);
     tr.start();
     Statement q(db);
-    q.prepare(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
-                                 "WHERE RDB$RELATION_NAME = 'KXSCHEMA'"));
+    q.prepare(tr,
+              QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                             "WHERE RDB$RELATION_NAME = 'KXSCHEMA'"));
     q.open();
     const bool hasTable = q.fetch() && q.value(0).toLongLong() > 0;
     q.close();
@@ -188,26 +191,29 @@ void SchemaInstaller::addDeliveredUser(Database &db)
     Transaction tr(db, Transaction::Mode::ReadWrite);
     tr.start();
     Statement user(db);
-    user.prepare(tr, QStringLiteral("INSERT INTO USERMAIN (KEYID, USERID, USERNAME, USERLEVEL, "
-                                    "DEPARTMENT, KEYFOLDER) VALUES (2, ?, ?, 9, ?, 1)"));
+    user.prepare(tr,
+                 QStringLiteral("INSERT INTO USERMAIN (KEYID, USERID, USERNAME, USERLEVEL, "
+                                "DEPARTMENT, KEYFOLDER) VALUES (2, ?, ?, 9, ?, 1)"));
     user.setParam(0, adminUserId());
     user.setParam(1, QStringLiteral("Administrator"));
     user.setParam(2, QStringLiteral("Administration"));
     user.execute();
     Statement secret(db);
-    secret.prepare(tr, QStringLiteral("INSERT INTO USERSECRET (USERKEYID, PASSCODE) "
-                                      "VALUES (2, ?)"));
+    secret.prepare(tr,
+                   QStringLiteral("INSERT INTO USERSECRET (USERKEYID, PASSCODE) "
+                                  "VALUES (2, ?)"));
     secret.setParam(0, EncipherPassword(adminPassword()));
     secret.execute();
     tr.commit();
 }
 
-void SchemaInstaller::createDatabase(const QString &path, const QString &user,
+void SchemaInstaller::createDatabase(const QString &path,
+                                     const QString &user,
                                      const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw failure(QStringLiteral("%1 already exists; a database file is never overwritten.")
-                          .arg(path));
+        throw failure(
+            QStringLiteral("%1 already exists; a database file is never overwritten.").arg(path));
     const QStringList base = baseScripts();
     if (base.isEmpty())
         throw failure(QStringLiteral("No schema scripts in %1.").arg(m_dir));
@@ -233,8 +239,7 @@ void SchemaInstaller::createDatabase(const QString &path, const QString &user,
     } catch (...) {
         try {
             db.detach();
-        } catch (...) {
-        }
+        } catch (...) { }
         QFile::remove(path);
         throw;
     }

@@ -33,8 +33,8 @@ public:
     static constexpr int kBaseVersion = 1;
     // The version a new database gets: the highest patch number, or the base version.
     int latestVersion() const;
-    QStringList baseScripts() const;       // file paths in run order
-    QMap<int, QString> patchScripts() const;  // version -> file path; throws on a bad name
+    QStringList baseScripts() const; // file paths in run order
+    QMap<int, QString> patchScripts() const; // version -> file path; throws on a bad name
 
     // The delivered level 9 user and its password as typed at log-in.
     static QString adminUserId() { return QStringLiteral("ADMIN"); }

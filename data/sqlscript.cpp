@@ -23,7 +23,7 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
     QString terminator = QStringLiteral(";");
     QString current;
     int line = 1;
-    int startLine = 0;  // 0 while the statement has no text yet
+    int startLine = 0; // 0 while the statement has no text yet
     const int n = int(script.size());
     const QStringView view(script);
 
@@ -37,7 +37,7 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
         current.clear();
         startLine = 0;
     };
-    auto take = [&](int from, int to) {  // copies script[from, to) into the statement
+    auto take = [&](int from, int to) { // copies script[from, to) into the statement
         const QStringView piece = view.mid(from, to - from);
         if (startLine == 0 && !piece.trimmed().isEmpty())
             startLine = line;
@@ -51,7 +51,7 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
         if (c == QLatin1Char('-') && i + 1 < n && script.at(i + 1) == QLatin1Char('-')) {
             int end = int(script.indexOf(QLatin1Char('\n'), i));
             end = end < 0 ? n : end;
-            if (startLine != 0)  // a comment before the statement is not part of it
+            if (startLine != 0) // a comment before the statement is not part of it
                 take(i, end);
             i = end;
             continue;
@@ -70,7 +70,7 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
             int j = i + 1;
             while (j < n) {
                 if (script.at(j) == c) {
-                    if (j + 1 < n && script.at(j + 1) == c) {  // doubled quote inside
+                    if (j + 1 < n && script.at(j + 1) == c) { // doubled quote inside
                         j += 2;
                         continue;
                     }

@@ -14,7 +14,9 @@ int runCreate(CommandContext &ctx)
     if (!takePath(ctx, path))
         return Usage;
     SchemaInstaller installer(schemaDirOf(ctx));
-    installer.progress = [&](const QString &line) { ctx.out << line << '\n' << Qt::flush; };
+    installer.progress = [&](const QString &line) {
+        ctx.out << line << '\n' << Qt::flush;
+    };
     QElapsedTimer timer;
     timer.start();
     installer.createDatabase(path, ctx.user, ctx.password);

@@ -16,8 +16,7 @@ const QList<Command> &commands()
     static const QList<Command> table = {
         {"create", "PATH", "create a new database file from the schema scripts", runCreate},
         {"version", "PATH", "print the schema version recorded in a database", runVersion},
-        {"upgrade", "PATH", "apply the numbered patches a database does not have yet",
-         runUpgrade},
+        {"upgrade", "PATH", "apply the numbered patches a database does not have yet", runUpgrade},
         {"backup", "PATH [FILE]", "back up a database (FILE: PATH ending in fbk)", runBackup},
         {"restore", "FILE PATH", "restore a backup; the database is replaced only when complete",
          runRestore},
@@ -58,7 +57,7 @@ bool takePath(CommandContext &ctx, QString &path)
 
 int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    CommandContext ctx{{}, {}, QStringLiteral("SYSDBA"), QStringLiteral("gatelocks"), out, err};
+    CommandContext ctx {{}, {}, QStringLiteral("SYSDBA"), QStringLiteral("gatelocks"), out, err};
     QString name;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);

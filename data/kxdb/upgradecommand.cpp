@@ -12,7 +12,9 @@ int runUpgrade(CommandContext &ctx)
     if (!takePath(ctx, path))
         return Usage;
     SchemaInstaller installer(schemaDirOf(ctx));
-    installer.progress = [&](const QString &line) { ctx.out << line << '\n' << Qt::flush; };
+    installer.progress = [&](const QString &line) {
+        ctx.out << line << '\n' << Qt::flush;
+    };
     Database db;
     db.attach(path, ctx.user, ctx.password);
     const QList<int> applied = installer.upgrade(db);

@@ -81,11 +81,11 @@ QVariantMap SchemaTest::call(const QString &procedure, const QVariantList &args)
     return out;
 }
 
-qlonglong SchemaTest::insertReceipt(const QString &itemCode, double qty, double unitPrice,
-                                    const QDate &date, int folder)
+qlonglong SchemaTest::insertReceipt(
+    const QString &itemCode, double qty, double unitPrice, const QDate &date, int folder)
 {
-    const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                              .toLongLong();
+    const qlonglong key
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     // The item receiving editor's own insert statement.
     exec("INSERT INTO ITEMIN(KEYID,ITEMCODE,RECDATE,DESCRIPTION1,UNITPRICE, UOM,RECFROM,RECQTY,"
          "ISSUEQTY,LASTISSUEDTO,LASTISSUEDQTY,KEYFOLDER)  VALUES(?,?,?,?,?, ?,?,?,0,'',0,1) ",
@@ -95,11 +95,13 @@ qlonglong SchemaTest::insertReceipt(const QString &itemCode, double qty, double 
     return key;
 }
 
-qlonglong SchemaTest::insertWorkOrder(const QString &itemCode, double qty, double buyPrice,
+qlonglong SchemaTest::insertWorkOrder(const QString &itemCode,
+                                      double qty,
+                                      double buyPrice,
                                       const QString &status)
 {
-    const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                              .toLongLong();
+    const qlonglong key
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     exec("INSERT INTO WORKORDERHDR (KEYID, ITEMCODE, DESCRIPTION1, UOM, BUYPRICE, WOQTY, "
          "WOSTATUS, KEYFOLDER) VALUES (?, ?, ?, 'PCS', ?, ?, ?, 1)",
          {key, itemCode, QString(itemCode + " product"), buyPrice, qty,
@@ -107,25 +109,34 @@ qlonglong SchemaTest::insertWorkOrder(const QString &itemCode, double qty, doubl
     return key;
 }
 
-qlonglong SchemaTest::insertFlow(qlonglong wo, int sqn, const QString &processId, double rate,
-                                 const QString &uom, double estDuration,
+qlonglong SchemaTest::insertFlow(qlonglong wo,
+                                 int sqn,
+                                 const QString &processId,
+                                 double rate,
+                                 const QString &uom,
+                                 double estDuration,
                                  const QString &updateInv)
 {
-    const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                              .toLongLong();
+    const qlonglong key
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     exec("INSERT INTO WORKORDERPROCESSFLOW (KEYID, FKEYID, PROCESSSQN, PROCESSID, RATE, UOM, "
          "ESTDURATION, UPDATEINVENTORY) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
          {key, wo, sqn, processId, rate, uom, estDuration, updateInv});
     return key;
 }
 
-qlonglong SchemaTest::insertTransaction(qlonglong wo, int sqn, const QString &processId,
-                                        double inQty, const QDateTime &in, double rate,
-                                        const QString &uom, double estDuration,
+qlonglong SchemaTest::insertTransaction(qlonglong wo,
+                                        int sqn,
+                                        const QString &processId,
+                                        double inQty,
+                                        const QDateTime &in,
+                                        double rate,
+                                        const QString &uom,
+                                        double estDuration,
                                         const QString &updateInv)
 {
-    const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                              .toLongLong();
+    const qlonglong key
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     exec("INSERT INTO WORKORDERDET (KEYID, FKEYID, INDATETIME, INQTY, PROCESSSQN, PROCESSID, "
          "RATE, UOM, ESTDURATION, UPDATEINVENTORY, USERID, KEYFOLDER) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN', 1)",
@@ -133,8 +144,8 @@ qlonglong SchemaTest::insertTransaction(qlonglong wo, int sqn, const QString &pr
     return key;
 }
 
-qlonglong SchemaTest::endProcess(qlonglong trans, const QDateTime &end, double qty,
-                                 const QString &type)
+qlonglong
+SchemaTest::endProcess(qlonglong trans, const QDateTime &end, double qty, const QString &type)
 {
     const QVariantMap t = row("SELECT * FROM WOHDRTRANSUMMARY(1,3) WHERE KEYID=?", {trans});
     const QVariantMap out = call(

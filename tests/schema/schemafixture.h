@@ -22,25 +22,38 @@ protected:
     // Positional "?" parameters. exec() commits; a refused statement throws DbError.
     void exec(const QString &sql, const QVariantList &params = {});
     QList<QVariantMap> rows(const QString &sql, const QVariantList &params = {});
-    QVariantMap row(const QString &sql, const QVariantList &params = {});  // first row or {}
+    QVariantMap row(const QString &sql, const QVariantList &params = {}); // first row or {}
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // EXECUTE PROCEDURE name(args...) committed; output values by upper-case name.
     QVariantMap call(const QString &procedure, const QVariantList &args = {});
 
     // Small builders for the fixtures of the rule tests; each returns the new row's KEYID.
-    qlonglong insertReceipt(const QString &itemCode, double qty, double unitPrice,
-                            const QDate &date, int folder = 1);
-    qlonglong insertWorkOrder(const QString &itemCode, double qty, double buyPrice = 40,
+    qlonglong insertReceipt(
+        const QString &itemCode, double qty, double unitPrice, const QDate &date, int folder = 1);
+    qlonglong insertWorkOrder(const QString &itemCode,
+                              double qty,
+                              double buyPrice = 40,
                               const QString &status = QString());
-    qlonglong insertFlow(qlonglong wo, int sqn, const QString &processId, double rate,
-                         const QString &uom, double estDuration, const QString &updateInv);
-    qlonglong insertTransaction(qlonglong wo, int sqn, const QString &processId, double inQty,
-                                const QDateTime &in, double rate, const QString &uom,
-                                double estDuration = 0, const QString &updateInv = "N");
+    qlonglong insertFlow(qlonglong wo,
+                         int sqn,
+                         const QString &processId,
+                         double rate,
+                         const QString &uom,
+                         double estDuration,
+                         const QString &updateInv);
+    qlonglong insertTransaction(qlonglong wo,
+                                int sqn,
+                                const QString &processId,
+                                double inQty,
+                                const QDateTime &in,
+                                double rate,
+                                const QString &uom,
+                                double estDuration = 0,
+                                const QString &updateInv = "N");
     // UPDATEENDPROCESS with the program's fifteen arguments; returns RETVAL.
     qlonglong endProcess(qlonglong trans, const QDateTime &end, double qty, const QString &type);
 
-    static QDateTime at(const char *text)  // "yyyy-MM-dd hh:mm"
+    static QDateTime at(const char *text) // "yyyy-MM-dd hh:mm"
     {
         return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm"));
     }

@@ -19,8 +19,8 @@ namespace {
 QByteArray documentedKey()
 {
     const QByteArray phrase("Blue Harbor Under Stars");
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(phrase.constData()),
-                            uInt(phrase.size()));
+    const uLong crc
+        = crc32(0L, reinterpret_cast<const Bytef *>(phrase.constData()), uInt(phrase.size()));
     QByteArray four(4, '\0');
     for (int i = 0; i < 4; ++i)
         four[i] = char((crc >> (24 - 8 * i)) & 0xff);
@@ -62,7 +62,7 @@ QByteArray expectedCipherText(const QByteArray &plain)
         return gcrypt(GCRY_CIPHER_MODE_CBC, 0, iv, plain);
     const QByteArray cs3 = gcrypt(GCRY_CIPHER_MODE_CBC, GCRY_CIPHER_CBC_CTS, iv, plain);
     const int tail = n % 8;
-    const int lastFull = n - tail - 8;  // where the stolen block starts
+    const int lastFull = n - tail - 8; // where the stolen block starts
     return cs3.left(lastFull) + cs3.mid(lastFull + 8, tail) + cs3.mid(lastFull, 8);
 }
 
@@ -87,8 +87,17 @@ TEST(Cipher, MatchesTheDocumentedModeForEveryLength)
 
 TEST(Cipher, SamePasswordSameTextDifferentPasswordsDifferentTexts)
 {
-    const QStringList passwords = {"A", "B", "AB", "BA", "SECRET", "SECRET1", "PASSWORD",
-                                   "PASSWORE", "LONGPASSWORD12", "LONGPASSWORD13", "KXADMIN"};
+    const QStringList passwords = {"A",
+                                   "B",
+                                   "AB",
+                                   "BA",
+                                   "SECRET",
+                                   "SECRET1",
+                                   "PASSWORD",
+                                   "PASSWORE",
+                                   "LONGPASSWORD12",
+                                   "LONGPASSWORD13",
+                                   "KXADMIN"};
     QSet<QString> seen;
     for (const QString &p : passwords) {
         const QString once = EncipherPassword(p);
@@ -101,7 +110,11 @@ TEST(Cipher, SamePasswordSameTextDifferentPasswordsDifferentTexts)
 // Fixed answers: a change here would lock every user of an existing database out.
 TEST(Cipher, KnownAnswers)
 {
-    struct Case { const char *password; const char *text; };
+    struct Case
+    {
+        const char *password;
+        const char *text;
+    };
     const Case cases[] = {
         {"ADMIN", "bttHlvs="},
         {"KXADMIN", "ZMdLm/g0CQ=="},

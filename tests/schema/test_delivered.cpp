@@ -25,8 +25,11 @@ protected:
     // Prepares a statement with named parameters, binds them by name from values (missing
     // ones NULL) and returns the prepared statement's column names; executes or opens it when
     // run is set. Throws DbError.
-    QStringList prepare(Transaction &tr, Statement &st, const QString &sql,
-                        const QVariantMap &values = {}, bool run = false)
+    QStringList prepare(Transaction &tr,
+                        Statement &st,
+                        const QString &sql,
+                        const QVariantMap &values = {},
+                        bool run = false)
     {
         const ParsedSql parsed = parseNamedParams(sql);
         st.prepare(tr, parsed.sql);
@@ -38,8 +41,7 @@ protected:
         if (run) {
             if (st.kind() == Statement::Kind::Select) {
                 st.open();
-                while (st.fetch()) {
-                }
+                while (st.fetch()) { }
                 st.close();
             } else {
                 st.execute();
@@ -53,14 +55,15 @@ TEST_F(DeliveredTest, CompanyAdminAndKeys)
 {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM COMPANY").toInt(), 1);
 
-    const QVariantMap ok = call("USERVALID", {SchemaInstaller::adminUserId(),
-                                              EncipherPassword(SchemaInstaller::adminPassword())});
+    const QVariantMap ok = call(
+        "USERVALID",
+        {SchemaInstaller::adminUserId(), EncipherPassword(SchemaInstaller::adminPassword())});
     EXPECT_GT(ok.value("RETVAL").toInt(), 0);
     EXPECT_EQ(ok.value("USERLEVEL").toInt(), 9);
 
     // Every delivered key lies below the generator, so new rows never collide with them.
-    const qlonglong next = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 0) FROM RDB$DATABASE")
-                               .toLongLong();
+    const qlonglong next
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 0) FROM RDB$DATABASE").toLongLong();
     for (const char *table : {"COMPANY", "USERMAIN", "RPTHEADER", "DSDEFINITION"})
         EXPECT_LT(scalar(QStringLiteral("SELECT MAX(KEYID) FROM %1").arg(QLatin1String(table)))
                       .toLongLong(),
@@ -87,11 +90,12 @@ TEST_F(DeliveredTest, ThePasswordIsNeverPartOfAUserList)
 
 TEST_F(DeliveredTest, ReportSlotsAndEndTypes)
 {
-    const QList<int> builtIn = {103, 105, 107, 109, 111, 120, 122, 201, 203, 205, 210, 220, 1164,
-                              1300};
+    const QList<int> builtIn
+        = {103, 105, 107, 109, 111, 120, 122, 201, 203, 205, 210, 220, 1164, 1300};
     for (int slot : builtIn) {
         const QVariantMap r = row("SELECT SYSTEMRPT, DEFAULTRPT, KEYFOLDER, RPTFILTER "
-                                  "FROM RPTHEADER WHERE KEYID=?", {slot});
+                                  "FROM RPTHEADER WHERE KEYID=?",
+                                  {slot});
         ASSERT_FALSE(r.isEmpty()) << slot;
         EXPECT_EQ(r.value("SYSTEMRPT").toInt(), 1) << slot;
         EXPECT_EQ(r.value("DEFAULTRPT").toInt(), 0) << slot;
@@ -102,7 +106,8 @@ TEST_F(DeliveredTest, ReportSlotsAndEndTypes)
                   .size(),
               5);
 
-    const QVariantMap r = row("select FIELDMAPPING  from dsdefinition where DSNAME='ProcessEndType'");
+    const QVariantMap r
+        = row("select FIELDMAPPING  from dsdefinition where DSNAME='ProcessEndType'");
     EXPECT_EQ(textLines(r.value("FIELDMAPPING").toString()),
               QStringList({"Complete", "In Process", "Reject", "Scrap"}));
 }
@@ -111,9 +116,11 @@ TEST_F(DeliveredTest, ReportSlotsAndEndTypes)
 // with the rules their readers rely on.
 TEST_F(DeliveredTest, EveryDefinitionStatementWorks)
 {
-    const QStringList required = {"Customer", "Item", "SP", "Supplier", "PayType", "Process",
-                                  "UserMain", "ProcessTemplate", "WOHeader", "WOProcessFlow",
-                                  "WOProcessMat", "WODet", "ProcessEndType"};
+    const QStringList required
+        = {"Customer",      "Item",          "SP",           "Supplier",
+           "PayType",       "Process",       "UserMain",     "ProcessTemplate",
+           "WOHeader",      "WOProcessFlow", "WOProcessMat", "WODet",
+           "ProcessEndType"};
     QSet<QString> names;
     QSet<QString> builtSources = {"DSCOMPANY", "DSINVOICE", "DSCASHBILL", "DSPAYMENT"};
     for (const QVariantMap &d : definitions()) {
@@ -128,8 +135,8 @@ TEST_F(DeliveredTest, EveryDefinitionStatementWorks)
         }
         Transaction tr(db, Transaction::Mode::ReadWrite);
         tr.start();
-        const QVariantMap folders = {{"FKEYFOLDER", 1}, {"TKEYFOLDER", 3}, {"KEYID", 1},
-                                     {"OLD_KEYID", 1}};
+        const QVariantMap folders
+            = {{"FKEYFOLDER", 1}, {"TKEYFOLDER", 3}, {"KEYID", 1}, {"OLD_KEYID", 1}};
         for (const char *col : {"SQLREFRESH", "SQLUPDATE", "SQLINSERT", "SQLDELETE"}) {
             const QString sql = d.value(QLatin1String(col)).toString();
             if (sql.isEmpty())
@@ -183,10 +190,10 @@ TEST_F(DeliveredTest, EditorStatementsRoundTripARow)
             continue;
         const QString name = d.value("DSNAME").toString();
         SCOPED_TRACE(qPrintable(name));
-        const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                  .toLongLong();
+        const qlonglong key
+            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
         const QString table = d.value("SQLDELETE").toString().section(QLatin1Char(' '), 2, 2);
-        QVariantMap values = {{"KEYID", key}, {"OLD_KEYID", key}, {"FKEYFOLDER", 1},
+        QVariantMap values = {{"KEYID", key},    {"OLD_KEYID", key},   {"FKEYFOLDER", 1},
                               {"TKEYFOLDER", 1}, {"TEMPLATENO", "T1"}, {"FKEYID", wo}};
         {
             Transaction tr(db, Transaction::Mode::ReadWrite);
@@ -195,8 +202,8 @@ TEST_F(DeliveredTest, EditorStatementsRoundTripARow)
             ASSERT_NO_THROW(prepare(tr, ins, d.value("SQLINSERT").toString(), values, true));
             tr.commit();
         }
-        const QVariantMap stored = row(QStringLiteral("SELECT * FROM %1 WHERE KEYID=?").arg(table),
-                                       {key});
+        const QVariantMap stored
+            = row(QStringLiteral("SELECT * FROM %1 WHERE KEYID=?").arg(table), {key});
         ASSERT_FALSE(stored.isEmpty());
         if (stored.contains("KEYFOLDER")) {
             EXPECT_EQ(stored.value("KEYFOLDER").toInt(), 1);
@@ -222,8 +229,8 @@ TEST_F(DeliveredTest, EditorStatementsRoundTripARow)
         EXPECT_NO_THROW(prepare(tr, upd, d.value("SQLUPDATE").toString(), values, true));
         EXPECT_NO_THROW(prepare(tr, del, d.value("SQLDELETE").toString(), values, true));
         tr.commit();
-        EXPECT_TRUE(row(QStringLiteral("SELECT KEYID FROM %1 WHERE KEYID=?").arg(table), {key})
-                        .isEmpty());
+        EXPECT_TRUE(
+            row(QStringLiteral("SELECT KEYID FROM %1 WHERE KEYID=?").arg(table), {key}).isEmpty());
     }
 }
 

@@ -112,7 +112,8 @@ TEST_F(KxdbTest, UpgradeAppliesNumberedPatchesInOrderAndRecordsTheVersion)
               "BEGIN SELECT FIRST 1 NOTE FROM COMPANY INTO :NOTE; SUSPEND; END^\n"
               "SET TERM ; ^\n");
 
-    const RunResult up = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    const RunResult up
+        = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
     ASSERT_EQ(up.code, kxdb::Ok) << qPrintable(up.err);
     EXPECT_LT(up.out.indexOf(QStringLiteral("002_company_note.sql")),
               up.out.indexOf(QStringLiteral("003_note_default.sql")));
@@ -135,12 +136,14 @@ TEST_F(KxdbTest, UpgradeAppliesNumberedPatchesInOrderAndRecordsTheVersion)
         while (h.fetch())
             history << h.value(0).toString() + QLatin1Char(' ') + h.value(1).toString();
         h.close();
-        EXPECT_EQ(history, QStringList({"1 base schema", "2 002_company_note.sql",
-                                        "3 003_note_default.sql"}));
+        EXPECT_EQ(
+            history,
+            QStringList({"1 base schema", "2 002_company_note.sql", "3 003_note_default.sql"}));
     }
     db.detach();
 
-    const RunResult again = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    const RunResult again
+        = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
     EXPECT_EQ(again.code, kxdb::Ok);
     EXPECT_TRUE(again.out.contains(QStringLiteral("up to date"))) << qPrintable(again.out);
 
@@ -156,9 +159,11 @@ TEST_F(KxdbTest, AFailingPatchNamesItsLineAndLeavesTheVersion)
     const QString path = file(QStringLiteral("kx.fdb"));
     ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
     const QString schema = schemaCopy();
-    writeFile(schema + "/patches/002_broken.sql",
-              "ALTER TABLE COMPANY ADD NOTE VARCHAR(40);\n\nALTER TABLE NOSUCHTABLE ADD X INTEGER;\n");
-    const RunResult up = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    writeFile(
+        schema + "/patches/002_broken.sql",
+        "ALTER TABLE COMPANY ADD NOTE VARCHAR(40);\n\nALTER TABLE NOSUCHTABLE ADD X INTEGER;\n");
+    const RunResult up
+        = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
     EXPECT_EQ(up.code, kxdb::Failed);
     EXPECT_TRUE(up.err.contains(QStringLiteral("002_broken.sql, line 3"))) << qPrintable(up.err);
     EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("1"));
@@ -168,7 +173,13 @@ TEST_F(KxdbTest, RefusesWhatItCannotDo)
 {
     const QString schema = schemaCopy();
     const QString path = file(QStringLiteral("kx.fdb"));
-    struct Case { const char *name; QStringList args; int code; const char *message; };
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        int code;
+        const char *message;
+    };
     const Case cases[] = {
         {"no command", {}, kxdb::Usage, "Usage: kxdb"},
         {"unknown command", {"drop", path}, kxdb::Usage, "unknown command drop"},
@@ -177,19 +188,22 @@ TEST_F(KxdbTest, RefusesWhatItCannotDo)
         {"option without value", {"create", path, "--schema"}, kxdb::Usage, "needs a value"},
         {"unknown option", {"create", path, "--force"}, kxdb::Usage, "unknown option --force"},
         {"no database", {"version", file("none.fdb")}, kxdb::Failed, "kxdb version:"},
-        {"empty schema folder", {"create", path, "--schema", m_dir.path() + "/nothing"},
-         kxdb::Failed, "No schema scripts"},
+        {"empty schema folder",
+         {"create", path, "--schema", m_dir.path() + "/nothing"},
+         kxdb::Failed,
+         "No schema scripts"},
     };
     for (const Case &c : cases) {
         const RunResult r = kxdb(c.args);
         EXPECT_EQ(r.code, c.code) << c.name;
-        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << c.name << ": "
-                                                                     << qPrintable(r.err);
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << qPrintable(r.err);
     }
     EXPECT_FALSE(QFileInfo::exists(path)) << "a failed create leaves no file";
 
     writeFile(schema + "/patches/1_too_low.sql", "SELECT 1 FROM RDB$DATABASE;");
-    const RunResult bad = kxdb({QStringLiteral("create"), path, QStringLiteral("--schema"), schema});
+    const RunResult bad
+        = kxdb({QStringLiteral("create"), path, QStringLiteral("--schema"), schema});
     EXPECT_EQ(bad.code, kxdb::Failed);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("1_too_low.sql"))) << qPrintable(bad.err);
     EXPECT_FALSE(QFileInfo::exists(path));

@@ -29,43 +29,49 @@ protected:
     qlonglong end(qlonglong trans, const QDateTime &when, double qty, const QString &type)
     {
         const QVariantMap t = row("SELECT * FROM WOHDRTRANSUMMARY(1,3) WHERE KEYID=?", {trans});
-        return dm.callProcedure("UPDATEENDPROCESS",
-                                {trans, when, qty, type, QStringLiteral("remark"), t.value("JOBNO"),
-                                 QString(), 0.0, QStringLiteral("ADMIN"), t.value("WORKORDERNO"),
-                                 t.value("ITEMCODE"), t.value("DESCRIPTION1"), t.value("BUYPRICE"),
-                                 t.value("UOM"), t.value("LASTID")})
+        return dm
+            .callProcedure("UPDATEENDPROCESS",
+                           {trans, when, qty, type, QStringLiteral("remark"), t.value("JOBNO"),
+                            QString(), 0.0, QStringLiteral("ADMIN"), t.value("WORKORDERNO"),
+                            t.value("ITEMCODE"), t.value("DESCRIPTION1"), t.value("BUYPRICE"),
+                            t.value("UOM"), t.value("LASTID")})
             .value("RETVAL")
             .toLongLong();
     }
     int closeChild(qlonglong child)
     {
-        const QVariantMap c = row("SELECT O.FKEYID, O.UOM, O.RATE, O.OUTQTY FROM "
-                                  "WORKORDERDETOUTCHILD C JOIN WORKORDERDETOUT O ON O.KEYID=C.FKEYID "
-                                  "WHERE C.KEYID=?", {child});
-        return dm.callProcedure("UPDATECHILDCOST", {child, c.value("FKEYID"), c.value("UOM"),
-                                                    c.value("RATE"), c.value("OUTQTY")})
+        const QVariantMap c
+            = row("SELECT O.FKEYID, O.UOM, O.RATE, O.OUTQTY FROM "
+                  "WORKORDERDETOUTCHILD C JOIN WORKORDERDETOUT O ON O.KEYID=C.FKEYID "
+                  "WHERE C.KEYID=?",
+                  {child});
+        return dm
+            .callProcedure(
+                "UPDATECHILDCOST",
+                {child, c.value("FKEYID"), c.value("UOM"), c.value("RATE"), c.value("OUTQTY")})
             .value("RETVAL")
             .toInt();
     }
     int finalize(qlonglong output, const QString &type)
     {
-        const QVariantMap o = row("SELECT FKEYID, OUTQTY FROM WORKORDERDETOUT WHERE KEYID=?",
-                                  {output});
-        const QVariantMap t = row("SELECT * FROM WOHDRTRANSUMMARY(1,3) WHERE KEYID=?",
-                                  {o.value("FKEYID")});
-        return dm.callProcedure("FINALIZEPROCESS",
-                                {output, o.value("FKEYID"), o.value("OUTQTY"), type,
-                                 t.value("WORKORDERNO"), t.value("ITEMCODE"), t.value("BUYPRICE"),
-                                 t.value("WORKORDERNO"), t.value("UOM"),
-                                 t.value("UPDATEINVENTORY"), t.value("LASTID")})
+        const QVariantMap o
+            = row("SELECT FKEYID, OUTQTY FROM WORKORDERDETOUT WHERE KEYID=?", {output});
+        const QVariantMap t
+            = row("SELECT * FROM WOHDRTRANSUMMARY(1,3) WHERE KEYID=?", {o.value("FKEYID")});
+        return dm
+            .callProcedure("FINALIZEPROCESS",
+                           {output, o.value("FKEYID"), o.value("OUTQTY"), type,
+                            t.value("WORKORDERNO"), t.value("ITEMCODE"), t.value("BUYPRICE"),
+                            t.value("WORKORDERNO"), t.value("UOM"), t.value("UPDATEINVENTORY"),
+                            t.value("LASTID")})
             .value("RETVAL")
             .toInt();
     }
     // "Start Process" on a paused output: the child row as the program inserts it.
     qlonglong startChild(qlonglong output, const QDateTime &when)
     {
-        const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                  .toLongLong();
+        const qlonglong key
+            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
         exec("INSERT INTO WORKORDERDETOUTCHILD(KEYID,FKEYID,CHILDINDATETIME,    CHILDOUTDATETIME,"
              "CKEYID,CHILDPROCESSCOST)  VALUES(?,?,?,?,     ?,?) ",
              {key, output, when, QVariant(), QVariant(), 0});
@@ -88,19 +94,44 @@ protected:
 
 TEST_F(ProductionTest, EndingAProcessCostsTheTimeSinceTheLatestCostedMoment)
 {
-    struct End { const char *at; double qty; const char *type; double time; double cost; };
-    struct Case { const char *uom; double rate; const char *in; QList<End> ends; double totQty;
-                  double totCost; };
+    struct End
+    {
+        const char *at;
+        double qty;
+        const char *type;
+        double time;
+        double cost;
+    };
+    struct Case
+    {
+        const char *uom;
+        double rate;
+        const char *in;
+        QList<End> ends;
+        double totQty;
+        double totCost;
+    };
     const Case cases[] = {
-        {"Hours", 12, "2024-05-01 08:00",
+        {"Hours",
+         12,
+         "2024-05-01 08:00",
          {{"2024-05-01 10:30", 6, "Complete", 2.5, 30.0},
           {"2024-05-01 11:00", 2, "Reject", 0.5, 6.0},
-          {"2024-05-01 10:45", 1, "Scrap", 0, 0},  // before what is already costed
+          {"2024-05-01 10:45", 1, "Scrap", 0, 0}, // before what is already costed
           {"2024-05-01 11:20", 1, "Complete", 0.3333, 4.0}},
-         10, 40.0},
-        {"Minutes", 0.5, "2024-05-01 08:00", {{"2024-05-01 08:45", 1, "Complete", 45, 22.5}}, 1,
+         10,
+         40.0},
+        {"Minutes",
+         0.5,
+         "2024-05-01 08:00",
+         {{"2024-05-01 08:45", 1, "Complete", 45, 22.5}},
+         1,
          22.5},
-        {"Days", 200, "2024-05-01 08:00", {{"2024-05-03 20:00", 3, "In Process", 2.5, 500}}, 3,
+        {"Days",
+         200,
+         "2024-05-01 08:00",
+         {{"2024-05-03 20:00", 3, "In Process", 2.5, 500}},
+         3,
          500},
     };
     for (const Case &c : cases) {
@@ -130,13 +161,20 @@ TEST_F(ProductionTest, EndingAProcessCostsTheTimeSinceTheLatestCostedMoment)
 TEST_F(ProductionTest, EndProcessRefusals)
 {
     const qlonglong wo = insertWorkOrder("CHAIR", 10);
-    const qlonglong trans = insertTransaction(wo, 10, "CUT", 10, at("2024-05-01 08:00"), 12,
-                                              "Hours");
+    const qlonglong trans
+        = insertTransaction(wo, 10, "CUT", 10, at("2024-05-01 08:00"), 12, "Hours");
     const qlonglong held = insertWorkOrder("TABLE", 1);
-    const qlonglong heldTrans = insertTransaction(held, 10, "CUT", 1, at("2024-05-01 08:00"), 12,
-                                                  "Hours");
+    const qlonglong heldTrans
+        = insertTransaction(held, 10, "CUT", 1, at("2024-05-01 08:00"), 12, "Hours");
     exec("UPDATE WORKORDERHDR SET WOSTATUS='ON HOLD' WHERE KEYID=?", {held});
-    struct Case { const char *why; qlonglong trans; const char *at; double qty; const char *type; };
+    struct Case
+    {
+        const char *why;
+        qlonglong trans;
+        const char *at;
+        double qty;
+        const char *type;
+    };
     const Case cases[] = {
         {"no such transaction", 999999, "2024-05-01 09:00", 1, "Complete"},
         {"work order on hold", heldTrans, "2024-05-01 09:00", 1, "Complete"},
@@ -164,10 +202,10 @@ TEST_F(ProductionTest, GoodOutputGoesIntoStockAndItsReceiptIsProtected)
 {
     exec("SET GENERATOR WORKORDERNO_GEN TO 70");
     const qlonglong wo = insertWorkOrder("CHAIR", 10, 40.25);
-    const qlonglong stocked = insertTransaction(wo, 10, "ASSY", 10, at("2024-05-01 08:00"), 10,
-                                                "Hours", 1, "Y");
-    const qlonglong notStocked = insertTransaction(wo, 5, "CUT", 10, at("2024-05-01 08:00"), 10,
-                                                   "Hours", 1, "N");
+    const qlonglong stocked
+        = insertTransaction(wo, 10, "ASSY", 10, at("2024-05-01 08:00"), 10, "Hours", 1, "Y");
+    const qlonglong notStocked
+        = insertTransaction(wo, 5, "CUT", 10, at("2024-05-01 08:00"), 10, "Hours", 1, "N");
     const qlonglong good = end(stocked, at("2024-05-01 10:00"), 6, "Complete");
     const qlonglong rejected = end(stocked, at("2024-05-01 10:30"), 1, "Reject");
     const qlonglong paused = end(stocked, at("2024-05-01 11:00"), 3, "In Process");
@@ -192,7 +230,8 @@ TEST_F(ProductionTest, GoodOutputGoesIntoStockAndItsReceiptIsProtected)
     // The receipt goes only with its output, and not once stock was issued from it.
     EXPECT_THROW(exec("DELETE FROM ITEMIN WHERE KEYID=?", {receiptKey}), DbError);
     exec("UPDATE ITEMIN SET ISSUEQTY=2, INSERTCHILD='Y', LASTISSUEDQTY=2, LASTISSUEDTO='SHOP' "
-         "WHERE KEYID=?", {receiptKey});
+         "WHERE KEYID=?",
+         {receiptKey});
     try {
         exec("DELETE FROM WORKORDERDETOUT WHERE KEYID=?", {good});
         ADD_FAILURE() << "deleting an output whose stock was issued must be refused";
@@ -210,8 +249,8 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
 {
     const QDateTime t0 = QDateTime::currentDateTime();
     const qlonglong wo = insertWorkOrder("CHAIR", 10);
-    const qlonglong trans = insertTransaction(wo, 10, "ASSY", 10, t0.addSecs(-10 * 3600), 12,
-                                              "Hours", 1, "Y");
+    const qlonglong trans
+        = insertTransaction(wo, 10, "ASSY", 10, t0.addSecs(-10 * 3600), 12, "Hours", 1, "Y");
     const qlonglong paused = end(trans, t0.addSecs(-8 * 3600), 5, "In Process");
     EXPECT_NEAR(output(paused).value("PROCESSCOST").toDouble(), 24.0, 1e-9);
 
@@ -219,7 +258,7 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
     EXPECT_EQ(finalize(paused, "Complete"), -1) << "a child run is open";
     EXPECT_EQ(closeChild(child), 1);
     const QVariantMap closed = row("SELECT * FROM WORKORDERDETOUTCHILD WHERE KEYID=?", {child});
-    EXPECT_NEAR(closed.value("CHILDPROCESSCOST").toDouble(), 36.0, 0.011);  // 3 h x 12
+    EXPECT_NEAR(closed.value("CHILDPROCESSCOST").toDouble(), 36.0, 0.011); // 3 h x 12
     EXPECT_EQ(output(paused).value("OPENPROCESS").toString(), "N");
     // Closing again changes nothing and counts nothing twice.
     EXPECT_EQ(closeChild(child), 1);
@@ -242,8 +281,8 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
     EXPECT_EQ(finalize(paused, "Complete"), 1);
     EXPECT_EQ(output(paused).value("OUTTYPE").toString(), "Complete");
     EXPECT_EQ(finalize(paused, "Complete"), -1) << "finalized once";
-    const QVariantMap receipt = row("SELECT RECQTY, TRANTYPE FROM ITEMIN WHERE OTHERKEYID=?",
-                                    {paused});
+    const QVariantMap receipt
+        = row("SELECT RECQTY, TRANTYPE FROM ITEMIN WHERE OTHERKEYID=?", {paused});
     EXPECT_DOUBLE_EQ(receipt.value("RECQTY").toDouble(), 5);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ITEMIN").toInt(), 1);
 
@@ -255,9 +294,12 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
 
 TEST_F(ProductionTest, TemplateStepsAndTheirMaterialsAreCopiedIntoAWorkOrder)
 {
-    exec("INSERT INTO PROCESS (KEYID, PROCESSID, RATE, UOM, KEYFOLDER) VALUES (3001,'CUT',12,'Hours',2)");
-    exec("INSERT INTO PROCESSMATRELATION (FKEYID, ITEMCODE, RATE, MATQTY) VALUES (3001,'JUNK',1,1)");
-    exec("INSERT INTO PROCESS (KEYID, PROCESSID, RATE, UOM, KEYFOLDER) VALUES (3002,'CUT',12,'Hours',1)");
+    exec("INSERT INTO PROCESS (KEYID, PROCESSID, RATE, UOM, KEYFOLDER) VALUES "
+         "(3001,'CUT',12,'Hours',2)");
+    exec(
+        "INSERT INTO PROCESSMATRELATION (FKEYID, ITEMCODE, RATE, MATQTY) VALUES (3001,'JUNK',1,1)");
+    exec("INSERT INTO PROCESS (KEYID, PROCESSID, RATE, UOM, KEYFOLDER) VALUES "
+         "(3002,'CUT',12,'Hours',1)");
     exec("INSERT INTO PROCESSMATRELATION (FKEYID, ITEMCODE, DESCRIPTION1, UOM, RATE, MATQTY) "
          "VALUES (3002,'STEEL','Steel','KG',2.5,2)");
     exec("INSERT INTO PROCESSMATRELATION (FKEYID, ITEMCODE, DESCRIPTION1, UOM, RATE, MATQTY) "
@@ -277,9 +319,10 @@ TEST_F(ProductionTest, TemplateStepsAndTheirMaterialsAreCopiedIntoAWorkOrder)
     EXPECT_EQ(add(wo, 99999), -1);
     EXPECT_EQ(add(99999, 3010), -1);
 
-    const QList<QVariantMap> flow = rows(
-        "SELECT PROCESSSQN, PROCESSID, DESCRIPTION, RATE, UOM, ESTDURATION, REMARK, "
-        "UPDATEINVENTORY FROM WORKORDERPROCESSFLOW WHERE FKEYID=? ORDER BY KEYID", {wo});
+    const QList<QVariantMap> flow
+        = rows("SELECT PROCESSSQN, PROCESSID, DESCRIPTION, RATE, UOM, ESTDURATION, REMARK, "
+               "UPDATEINVENTORY FROM WORKORDERPROCESSFLOW WHERE FKEYID=? ORDER BY KEYID",
+               {wo});
     ASSERT_EQ(flow.size(), 2);
     EXPECT_EQ(flow[0].value("PROCESSID").toString(), "CUT");
     EXPECT_EQ(flow[0].value("DESCRIPTION").toString(), "Cutting");
@@ -287,9 +330,10 @@ TEST_F(ProductionTest, TemplateStepsAndTheirMaterialsAreCopiedIntoAWorkOrder)
     EXPECT_EQ(flow[0].value("REMARK").toString(), "careful");
     EXPECT_EQ(flow[0].value("UPDATEINVENTORY").toString(), "Y");
     EXPECT_EQ(flow[1].value("UPDATEINVENTORY").toString(), "N");
-    const QList<QVariantMap> mats = rows(
-        "SELECT PROCESSSQN, PROCESSID, ITEMCODE, DESCRIPTION1, UOM, RATE, MATQTY "
-        "FROM WORKORDERPROCMAT WHERE FKEYID=? ORDER BY KEYID", {wo});
+    const QList<QVariantMap> mats
+        = rows("SELECT PROCESSSQN, PROCESSID, ITEMCODE, DESCRIPTION1, UOM, RATE, MATQTY "
+               "FROM WORKORDERPROCMAT WHERE FKEYID=? ORDER BY KEYID",
+               {wo});
     ASSERT_EQ(mats.size(), 2) << "the default-folder process's materials only";
     EXPECT_EQ(mats[0].value("ITEMCODE").toString(), "STEEL");
     EXPECT_EQ(mats[0].value("PROCESSSQN").toInt(), 10);
@@ -306,32 +350,36 @@ TEST_F(ProductionTest, TemplateStepsAndTheirMaterialsAreCopiedIntoAWorkOrder)
 TEST_F(ProductionTest, WorkOrderFigures)
 {
     const qlonglong wo = insertWorkOrder("CHAIR", 10);
-    insertFlow(wo, 10, "CUT", 12, "Hours", 0.5, "N");     // est. 6.00 a chair
-    insertFlow(wo, 20, "PAINT", 20, "Hours", 0.25, "Y");  // est. 5.00 a chair
+    insertFlow(wo, 10, "CUT", 12, "Hours", 0.5, "N"); // est. 6.00 a chair
+    insertFlow(wo, 20, "PAINT", 20, "Hours", 0.25, "Y"); // est. 5.00 a chair
     exec("INSERT INTO WORKORDERPROCMAT (FKEYID, PROCESSSQN, PROCESSID, ITEMCODE, RATE, MATQTY) "
-         "VALUES (?, 10, 'CUT', 'STEEL', 2.5, 2)", {wo});   // 5.00 a chair
+         "VALUES (?, 10, 'CUT', 'STEEL', 2.5, 2)",
+         {wo}); // 5.00 a chair
     exec("INSERT INTO WORKORDERPROCMAT (FKEYID, PROCESSSQN, PROCESSID, ITEMCODE, RATE, MATQTY) "
-         "VALUES (?, 20, 'PAINT', 'PAINT', 4, 0.5)", {wo}); // 2.00 a chair
-    const qlonglong cut = insertTransaction(wo, 10, "CUT", 10, at("2024-05-01 08:00"), 12,
-                                            "Hours", 0.5, "N");
-    end(cut, at("2024-05-01 10:30"), 10, "Complete");                     // 2.5 h  30.00
-    const qlonglong paint = insertTransaction(wo, 20, "PAINT", 10, at("2024-05-01 11:00"), 20,
-                                              "Hours", 0.25, "Y");
-    end(paint, at("2024-05-01 12:00"), 8, "Complete");                    // 1 h    20.00
-    const qlonglong reject = end(paint, at("2024-05-01 12:30"), 1, "Reject");  // 10.00
-    const qlonglong scrap = end(paint, at("2024-05-01 12:45"), 1, "Scrap");    //  5.00
+         "VALUES (?, 20, 'PAINT', 'PAINT', 4, 0.5)",
+         {wo}); // 2.00 a chair
+    const qlonglong cut
+        = insertTransaction(wo, 10, "CUT", 10, at("2024-05-01 08:00"), 12, "Hours", 0.5, "N");
+    end(cut, at("2024-05-01 10:30"), 10, "Complete"); // 2.5 h  30.00
+    const qlonglong paint
+        = insertTransaction(wo, 20, "PAINT", 10, at("2024-05-01 11:00"), 20, "Hours", 0.25, "Y");
+    end(paint, at("2024-05-01 12:00"), 8, "Complete"); // 1 h    20.00
+    const qlonglong reject = end(paint, at("2024-05-01 12:30"), 1, "Reject"); // 10.00
+    const qlonglong scrap = end(paint, at("2024-05-01 12:45"), 1, "Scrap"); //  5.00
     exec("INSERT INTO WORKORDERDETMAT (FKEYID, ITEMCODE, RATE, MATINQTY, MATINCOST) "
-         "VALUES (?, 'STEEL', 2.5, 20, 50)", {cut});
-    const qlonglong paintUsed = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                    .toLongLong();
+         "VALUES (?, 'STEEL', 2.5, 20, 50)",
+         {cut});
+    const qlonglong paintUsed
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     exec("INSERT INTO WORKORDERDETMAT (KEYID, FKEYID, ITEMCODE, RATE, MATINQTY, MATINCOST) "
-         "VALUES (?, ?, 'PAINT', 4, 5, 20)", {paintUsed, paint});
+         "VALUES (?, ?, 'PAINT', 4, 5, 20)",
+         {paintUsed, paint});
 
     const QVariantMap w = row("SELECT * FROM WOHDRSUMMARY(1,1) WHERE KEYID=?", {wo});
     const QList<QPair<const char *, double>> expected = {
-        {"TOTWOINQTY", 20},      {"TOTWOGOODQTY", 8},     {"TOTWOBADQTY", 2},
-        {"TOTPROCESSCOST", 65},  {"STDPROCESSCOST", 110}, {"ESTPROCESSCOST", 110},
-        {"TOTMATCOST", 70},      {"ESTMATCOST", 70},
+        {"TOTWOINQTY", 20},     {"TOTWOGOODQTY", 8},     {"TOTWOBADQTY", 2},
+        {"TOTPROCESSCOST", 65}, {"STDPROCESSCOST", 110}, {"ESTPROCESSCOST", 110},
+        {"TOTMATCOST", 70},     {"ESTMATCOST", 70},
     };
     for (const auto &e : expected)
         EXPECT_NEAR(w.value(e.first).toDouble(), e.second, 1e-9) << e.first;
@@ -348,9 +396,9 @@ TEST_F(ProductionTest, WorkOrderFigures)
 
     const QVariantMap p = transaction(paint);
     const QList<QPair<const char *, double>> perRun = {
-        {"INQTY", 10},        {"TOTOUTQTY", 10},  {"OUTGOODQTY", 8},  {"OUTBADQTY", 2},
-        {"BALQTY", 0},        {"TOTPROCOST", 35}, {"TOTOUTCOST", 35}, {"TOTMATCOST", 20},
-        {"ESTPROCOST", 50},   {"TOTWOGOODQTY", 8}, {"TOTWOBADQTY", 2}, {"RATE", 20},
+        {"INQTY", 10},      {"TOTOUTQTY", 10},   {"OUTGOODQTY", 8},  {"OUTBADQTY", 2},
+        {"BALQTY", 0},      {"TOTPROCOST", 35},  {"TOTOUTCOST", 35}, {"TOTMATCOST", 20},
+        {"ESTPROCOST", 50}, {"TOTWOGOODQTY", 8}, {"TOTWOBADQTY", 2}, {"RATE", 20},
     };
     for (const auto &e : perRun)
         EXPECT_NEAR(p.value(e.first).toDouble(), e.second, 1e-9) << e.first;

@@ -22,14 +22,14 @@ TEST_F(RulesTest, KeysComeFromOneGenerator)
          {QVariant()});
     const qlonglong customer = scalar("SELECT KEYID FROM CUSTOMER").toLongLong();
     const qlonglong item = scalar("SELECT KEYID FROM ITEM").toLongLong();
-    const qlonglong title = scalar("SELECT KEYID FROM RPTHEADER WHERE RPTNAME='Untitled'")
-                                .toLongLong();
+    const qlonglong title
+        = scalar("SELECT KEYID FROM RPTHEADER WHERE RPTNAME='Untitled'").toLongLong();
     EXPECT_GT(customer, 1300);
     EXPECT_EQ(item, customer + 1);
     EXPECT_EQ(title, item + 1);
     // A key drawn by the program is kept.
-    const qlonglong drawn = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                .toLongLong();
+    const qlonglong drawn
+        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
     exec("INSERT INTO SUPPLIER (KEYID, SUPPLIERNAME, KEYFOLDER) VALUES (?, 'S', 1)", {drawn});
     EXPECT_EQ(scalar("SELECT KEYID FROM SUPPLIER").toLongLong(), drawn);
 }
@@ -41,14 +41,14 @@ TEST_F(RulesTest, DocumentNumbersComeFromTheirGenerators)
     const QString invoice = "INSERT INTO INVOICEHDR(KEYID, INVOICENO,INVDATE,TERMS,KEYFOLDER,TAG)"
                             "  VALUES(?,?,'TODAY',0,1,%1) ";
     auto newInvoice = [&](int tag, const QVariant &number) {
-        const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                  .toLongLong();
+        const qlonglong key
+            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
         exec(invoice.arg(tag), {key, number});
         return scalar("SELECT INVOICENO FROM INVOICEHDR WHERE KEYID=?", {key}).toString();
     };
     auto newPayment = [&] {
-        const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                  .toLongLong();
+        const qlonglong key
+            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
         exec("INSERT INTO PAYHDR(KEYID, PAYNO,PAYDATE,KEYFOLDER,PAYMETHOD)  "
              "VALUES(?,?,'TODAY',1,'CASH') ",
              {key, QString()});
@@ -68,8 +68,8 @@ TEST_F(RulesTest, DocumentNumbersComeFromTheirGenerators)
     exec("SET GENERATOR WORKORDERNO_GEN TO 500");
     exec("SET GENERATOR JOBNO_GEN TO 7");
     const qlonglong wo = insertWorkOrder("CHAIR", 3);
-    const QVariantMap r = row("SELECT WORKORDERNO, JOBNO, WOSTATUS FROM WORKORDERHDR WHERE KEYID=?",
-                              {wo});
+    const QVariantMap r
+        = row("SELECT WORKORDERNO, JOBNO, WOSTATUS FROM WORKORDERHDR WHERE KEYID=?", {wo});
     EXPECT_EQ(r.value("WORKORDERNO").toInt(), 501);
     EXPECT_EQ(r.value("JOBNO").toInt(), 8);
     EXPECT_EQ(r.value("WOSTATUS").toString(), "ON QUEUE");
@@ -88,29 +88,42 @@ TEST_F(RulesTest, UsersAndPasswords)
     };
     auto change = [&](const QString &user, const QString &oldPw, const QString &newPw) {
         return call("CHANGEPASS", {user, EncipherPassword(oldPw), EncipherPassword(newPw)})
-                   .value("RETVAL")
-                   .toInt();
+            .value("RETVAL")
+            .toInt();
     };
-    struct Login { const char *user; const char *password; bool ok; int level; };
+    struct Login
+    {
+        const char *user;
+        const char *password;
+        bool ok;
+        int level;
+    };
     const Login before[] = {
-        {"ADMIN", "KXADMIN", true, 9},   {"ADMIN", "KXADMIN1", false, 0},
-        {"ADMIN", "", false, 0},         {"NOBODY", "KXADMIN", false, 0},
-        {"", "", false, 0},              {"CLERK", "", true, 1},
+        {"ADMIN", "KXADMIN", true, 9},
+        {"ADMIN", "KXADMIN1", false, 0},
+        {"ADMIN", "", false, 0},
+        {"NOBODY", "KXADMIN", false, 0},
+        {"", "", false, 0},
+        {"CLERK", "", true, 1},
         {"CLERK", "X", false, 0},
     };
     for (const Login &l : before)
-        EXPECT_EQ(valid(l.user, l.password), qMakePair(l.ok, l.level)) << l.user << "/" << l.password;
+        EXPECT_EQ(valid(l.user, l.password), qMakePair(l.ok, l.level))
+            << l.user << "/" << l.password;
 
     EXPECT_EQ(change("CLERK", "WRONG", "NEW1"), 0);
     EXPECT_TRUE(valid("CLERK", "").first) << "a refused change stores nothing";
     EXPECT_GT(change("CLERK", "", "NEW1"), 0);
     EXPECT_GT(change("ADMIN", "KXADMIN", "BOSS"), 0);
     const Login after[] = {
-        {"CLERK", "NEW1", true, 1}, {"CLERK", "", false, 0}, {"ADMIN", "BOSS", true, 9},
+        {"CLERK", "NEW1", true, 1},
+        {"CLERK", "", false, 0},
+        {"ADMIN", "BOSS", true, 9},
         {"ADMIN", "KXADMIN", false, 0},
     };
     for (const Login &l : after)
-        EXPECT_EQ(valid(l.user, l.password), qMakePair(l.ok, l.level)) << l.user << "/" << l.password;
+        EXPECT_EQ(valid(l.user, l.password), qMakePair(l.ok, l.level))
+            << l.user << "/" << l.password;
 
     // An empty new password stores the empty text.
     EXPECT_GT(change("CLERK", "NEW1", ""), 0);
@@ -125,7 +138,7 @@ TEST_F(RulesTest, UsersAndPasswords)
 TEST_F(RulesTest, DetailRowsGoWithTheirHeader)
 {
     for (int folder : {1, 3}) {
-        const int k = folder * 1000 + 10000;  // keys of this folder's rows: k, k+1, ...
+        const int k = folder * 1000 + 10000; // keys of this folder's rows: k, k+1, ...
         exec("INSERT INTO INVOICEHDR (KEYID, TAG, KEYFOLDER) VALUES (?, 200, ?)", {k, folder});
         exec("INSERT INTO INVOICEDET (FKEYID, UNITPRICE, UNIT) VALUES (?, 1, 1)", {k});
         exec("INSERT INTO PAYHDR (KEYID, KEYFOLDER) VALUES (?, ?)", {k + 1, folder});
@@ -138,36 +151,50 @@ TEST_F(RulesTest, DetailRowsGoWithTheirHeader)
         exec("INSERT INTO RPTDETAIL (RPTHEADERKEYID, RPTNAME) VALUES (?, 'L')", {k + 3});
         const qlonglong receipt = insertReceipt("STEEL", 10, 1, QDate(2024, 1, 1));
         exec("UPDATE ITEMIN SET ISSUEQTY=2, INSERTCHILD='Y', LASTISSUEDQTY=2, "
-             "LASTISSUEDTO='X', LASTISSUEDDATE='2024-01-02' WHERE KEYID=?", {receipt});
+             "LASTISSUEDTO='X', LASTISSUEDDATE='2024-01-02' WHERE KEYID=?",
+             {receipt});
         exec("UPDATE ITEMIN SET KEYFOLDER=? WHERE KEYID=?", {folder, receipt});
         const qlonglong wo = insertWorkOrder("CHAIR", 1);
         insertFlow(wo, 10, "CUT", 1, "Hours", 1, "N");
         exec("INSERT INTO WORKORDERPROCMAT (FKEYID, PROCESSSQN, PROCESSID, ITEMCODE) "
-             "VALUES (?, 10, 'CUT', 'M')", {wo});
-        const qlonglong trans = insertTransaction(wo, 10, "CUT", 1, at("2024-05-01 08:00"), 1,
-                                                  "Hours");
+             "VALUES (?, 10, 'CUT', 'M')",
+             {wo});
+        const qlonglong trans
+            = insertTransaction(wo, 10, "CUT", 1, at("2024-05-01 08:00"), 1, "Hours");
         const qlonglong out = endProcess(trans, at("2024-05-01 09:00"), 1, "In Process");
         exec("INSERT INTO WORKORDERDETOUTCHILD (FKEYID, CHILDINDATETIME) VALUES (?, ?)",
              {out, at("2024-05-02 08:00")});
         exec("INSERT INTO WORKORDERDETMAT (FKEYID, ITEMCODE, MATINQTY, RATE) "
-             "VALUES (?, 'NONE', 1, 1)", {trans});
+             "VALUES (?, 'NONE', 1, 1)",
+             {trans});
         exec("UPDATE WORKORDERHDR SET KEYFOLDER=? WHERE KEYID=?", {folder, wo});
     }
-    for (const char *table : {"INVOICEHDR", "PAYHDR", "PROCESS", "RPTHEADER", "ITEMIN",
-                              "WORKORDERHDR"})
+    for (const char *table :
+         {"INVOICEHDR", "PAYHDR", "PROCESS", "RPTHEADER", "ITEMIN", "WORKORDERHDR"})
         exec(QStringLiteral("DELETE FROM %1 WHERE KEYFOLDER=3").arg(QLatin1String(table)));
 
-    struct Count { const char *table; int left; };
+    struct Count
+    {
+        const char *table;
+        int left;
+    };
     const Count counts[] = {
-        {"INVOICEDET", 1}, {"PAYDET", 1}, {"PROCESSMATRELATION", 1}, {"RPTDETAIL", 1},
-        {"ITEMOUT", 1}, {"WORKORDERPROCESSFLOW", 1}, {"WORKORDERPROCMAT", 1},
-        {"WORKORDERDET", 1}, {"WORKORDERDETOUT", 1}, {"WORKORDERDETOUTCHILD", 1},
+        {"INVOICEDET", 1},
+        {"PAYDET", 1},
+        {"PROCESSMATRELATION", 1},
+        {"RPTDETAIL", 1},
+        {"ITEMOUT", 1},
+        {"WORKORDERPROCESSFLOW", 1},
+        {"WORKORDERPROCMAT", 1},
+        {"WORKORDERDET", 1},
+        {"WORKORDERDETOUT", 1},
+        {"WORKORDERDETOUTCHILD", 1},
         {"WORKORDERDETMAT", 1},
     };
     for (const Count &c : counts)
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table)))
-                      .toInt(),
-                  c.left)
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))).toInt(),
+            c.left)
             << c.table;
 }
 

@@ -17,22 +17,34 @@ QStringList texts(const QString &script)
 
 TEST(SqlScript, CutsScriptsIntoStatements)
 {
-    struct Case { const char *name; const char *script; QStringList expected; };
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        QStringList expected;
+    };
     const Case cases[] = {
-        {"plain statements", "CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);\n",
+        {"plain statements",
+         "CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);\n",
          {"CREATE TABLE A (X INTEGER)", "INSERT INTO A VALUES (1)"}},
-        {"text after the last terminator", "SELECT 1 FROM RDB$DATABASE; SELECT 2 FROM T",
+        {"text after the last terminator",
+         "SELECT 1 FROM RDB$DATABASE; SELECT 2 FROM T",
          {"SELECT 1 FROM RDB$DATABASE", "SELECT 2 FROM T"}},
         {"blank statements dropped", ";;  ;\n\n", {}},
-        {"terminator inside a string", "INSERT INTO A VALUES ('a;b');",
+        {"terminator inside a string",
+         "INSERT INTO A VALUES ('a;b');",
          {"INSERT INTO A VALUES ('a;b')"}},
-        {"doubled quote inside a string", "INSERT INTO A VALUES ('it''s; fine');",
+        {"doubled quote inside a string",
+         "INSERT INTO A VALUES ('it''s; fine');",
          {"INSERT INTO A VALUES ('it''s; fine')"}},
-        {"terminator inside a quoted identifier", "SELECT \"A;B\" FROM T;",
+        {"terminator inside a quoted identifier",
+         "SELECT \"A;B\" FROM T;",
          {"SELECT \"A;B\" FROM T"}},
         {"comments before a statement dropped",
-         "-- first; line\n/* block; comment */\nSELECT 1 FROM T;", {"SELECT 1 FROM T"}},
-        {"comments inside a statement kept", "SELECT 1 -- one;\n FROM T;",
+         "-- first; line\n/* block; comment */\nSELECT 1 FROM T;",
+         {"SELECT 1 FROM T"}},
+        {"comments inside a statement kept",
+         "SELECT 1 -- one;\n FROM T;",
          {"SELECT 1 -- one;\n FROM T"}},
         {"SET TERM keeps bodies whole",
          "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = 1; Y = 2; END^\nSET TERM ; ^\n"
@@ -41,9 +53,11 @@ TEST(SqlScript, CutsScriptsIntoStatements)
         {"SET TERM in lower case with a long terminator",
          "set term !! ;\nEXECUTE BLOCK AS BEGIN END!!\nset term ; !!\nCOMMIT;",
          {"EXECUTE BLOCK AS BEGIN END", "COMMIT"}},
-        {"a string with the new terminator", "SET TERM ^ ;\nSELECT '^' FROM T^",
+        {"a string with the new terminator",
+         "SET TERM ^ ;\nSELECT '^' FROM T^",
          {"SELECT '^' FROM T"}},
-        {"multi-line literal kept as written", "INSERT INTO D VALUES ('a\nb');",
+        {"multi-line literal kept as written",
+         "INSERT INTO D VALUES ('a\nb');",
          {"INSERT INTO D VALUES ('a\nb')"}},
     };
     for (const Case &c : cases)

@@ -34,8 +34,8 @@ protected:
     }
     // Posts a receipt row the way the program's dataset does: named parameters from the row's
     // columns, OLD_KEYID its key. Commits unless a transaction is given.
-    void post(Database &on, const QString &statement, const QVariantMap &r,
-              Transaction *open = nullptr)
+    void
+    post(Database &on, const QString &statement, const QVariantMap &r, Transaction *open = nullptr)
     {
         Transaction own(on, Transaction::Mode::ReadWrite);
         Transaction &tr = open ? *open : own;
@@ -84,10 +84,10 @@ TEST_F(StockTest, AnIssueIsRecordedOnlyForAnActualIssue)
     struct Step
     {
         const char *what;
-        bool fromStale;  // change the row as it was read before the first issue
+        bool fromStale; // change the row as it was read before the first issue
         const QString &statement;
         std::function<QVariantMap(QVariantMap)> change;
-        const char *refused;  // part of the refusal text, or nullptr
+        const char *refused; // part of the refusal text, or nullptr
         double issuedAfter;
         int issuesAfter;
     };
@@ -95,22 +95,46 @@ TEST_F(StockTest, AnIssueIsRecordedOnlyForAnActualIssue)
         {"issue 4", false, kViewUpdate, [&](QVariantMap r) { return issued(r, 4, "CUST A", d1); },
          nullptr, 4, 1},
         {"move to the archive", false, kViewUpdate,
-         [](QVariantMap r) { r["KEYFOLDER"] = 2; return r; }, nullptr, 4, 1},
-        {"move back", false, kViewUpdate, [](QVariantMap r) { r["KEYFOLDER"] = 1; return r; },
+         [](QVariantMap r) {
+             r["KEYFOLDER"] = 2;
+             return r;
+         },
+         nullptr, 4, 1},
+        {"move back", false, kViewUpdate,
+         [](QVariantMap r) {
+             r["KEYFOLDER"] = 1;
+             return r;
+         },
          nullptr, 4, 1},
         {"editor save", false, kEditorUpdate,
-         [](QVariantMap r) { r["DESCRIPTION1"] = "renamed"; return r; }, nullptr, 4, 1},
+         [](QVariantMap r) {
+             r["DESCRIPTION1"] = "renamed";
+             return r;
+         },
+         nullptr, 4, 1},
         {"issue from a stale row", true, kViewUpdate,
          [&](QVariantMap r) { return issued(r, 3, "CUST B", d1); }, "Refresh the list", 4, 1},
         {"folder move of a stale row", true, kViewUpdate,
-         [](QVariantMap r) { r["KEYFOLDER"] = 2; return r; }, "Refresh the list", 4, 1},
+         [](QVariantMap r) {
+             r["KEYFOLDER"] = 2;
+             return r;
+         },
+         "Refresh the list", 4, 1},
         {"editor save of a stale row", true, kEditorUpdate,
-         [](QVariantMap r) { r["DESCRIPTION1"] = "old"; return r; }, "Refresh the list", 4, 1},
+         [](QVariantMap r) {
+             r["DESCRIPTION1"] = "old";
+             return r;
+         },
+         "Refresh the list", 4, 1},
         {"issue more than available", false, kViewUpdate,
          [&](QVariantMap r) { return issued(r, 7, "CUST C", d1); },
          "7.00 is more than the 6.00 available", 4, 1},
         {"receive less than issued", false, kEditorUpdate,
-         [](QVariantMap r) { r["RECQTY"] = 3; return r; }, "cannot be less than", 4, 1},
+         [](QVariantMap r) {
+             r["RECQTY"] = 3;
+             return r;
+         },
+         "cannot be less than", 4, 1},
         {"issue the rest", false, kViewUpdate,
          [&](QVariantMap r) { return issued(r, 6, "PRODUCTION", d2); }, nullptr, 10, 2},
     };
@@ -118,8 +142,8 @@ TEST_F(StockTest, AnIssueIsRecordedOnlyForAnActualIssue)
         const QVariantMap base = s.fromStale ? stale : receipt(key);
         const QString error = refusal(db, s.statement, s.change(base));
         if (s.refused)
-            EXPECT_TRUE(error.contains(QString::fromLatin1(s.refused))) << s.what << ": "
-                                                                        << qPrintable(error);
+            EXPECT_TRUE(error.contains(QString::fromLatin1(s.refused)))
+                << s.what << ": " << qPrintable(error);
         else
             EXPECT_TRUE(error.isEmpty()) << s.what << ": " << qPrintable(error);
         const QVariantMap now = receipt(key);
@@ -127,14 +151,14 @@ TEST_F(StockTest, AnIssueIsRecordedOnlyForAnActualIssue)
         EXPECT_EQ(issueCount(key), s.issuesAfter) << s.what;
         EXPECT_EQ(now.value("INSERTCHILD").toString(), "N") << s.what;
     }
-    const QList<QVariantMap> issues = rows(
-        "SELECT * FROM ITEMOUTSUMMARY(1,1) WHERE FKEYID=? ORDER BY KEYID", {key});
+    const QList<QVariantMap> issues
+        = rows("SELECT * FROM ITEMOUTSUMMARY(1,1) WHERE FKEYID=? ORDER BY KEYID", {key});
     ASSERT_EQ(issues.size(), 2);
     EXPECT_DOUBLE_EQ(issues[0].value("ISSUEQTY").toDouble(), 4);
     EXPECT_EQ(issues[0].value("ISSUETO").toString(), "CUST A");
     EXPECT_EQ(issues[0].value("ISSUEDATE").toDate(), d1);
     EXPECT_EQ(issues[0].value("TRANTYPE").toString(), "Inventory");
-    EXPECT_DOUBLE_EQ(issues[1].value("ISSUEAMOUNT").toDouble(), 15.0);  // 6 x 2.5
+    EXPECT_DOUBLE_EQ(issues[1].value("ISSUEAMOUNT").toDouble(), 15.0); // 6 x 2.5
     EXPECT_DOUBLE_EQ(receipt(key).value("BALANCEQTY").toDouble(), 0);
 }
 
@@ -147,8 +171,8 @@ TEST_F(StockTest, TwoWorkstationsCannotLoseOrDoubleAnIssue)
     const QDate d(2024, 3, 1);
 
     post(db, kViewUpdate, issued(seenByBoth, 6, "A", d));
-    EXPECT_TRUE(refusal(other, kViewUpdate, issued(seenByBoth, 5, "B", d))
-                    .contains("Refresh the list"));
+    EXPECT_TRUE(
+        refusal(other, kViewUpdate, issued(seenByBoth, 5, "B", d)).contains("Refresh the list"));
     const QVariantMap refreshed = receipt(key);
     EXPECT_TRUE(refusal(other, kViewUpdate, issued(refreshed, 5, "B", d))
                     .contains("more than the 4.00 available"));
@@ -195,7 +219,7 @@ TEST_F(StockTest, DeletingAnIssueReturnsItsQuantity)
 TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
 {
     const qlonglong newer = insertReceipt("STEEL", 5, 3, QDate(2024, 1, 10));
-    post(db, kViewUpdate, issued(receipt(newer), 3, "X", QDate(2024, 1, 11)));  // 2 left
+    post(db, kViewUpdate, issued(receipt(newer), 3, "X", QDate(2024, 1, 11))); // 2 left
     const qlonglong older = insertReceipt("STEEL", 4, 2, QDate(2024, 1, 5));
     const qlonglong newest = insertReceipt("STEEL", 10, 4, QDate(2024, 2, 1));
     const qlonglong archived = insertReceipt("STEEL", 100, 1, QDate(2023, 1, 1), 2);
@@ -203,18 +227,19 @@ TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
 
     const qlonglong wo = insertWorkOrder("CHAIR", 10);
     const int woNo = scalar("SELECT WORKORDERNO FROM WORKORDERHDR WHERE KEYID=?", {wo}).toInt();
-    const qlonglong trans = insertTransaction(wo, 10, "CUT", 10, at("2024-03-01 08:00"), 1,
-                                              "Hours");
+    const qlonglong trans
+        = insertTransaction(wo, 10, "CUT", 10, at("2024-03-01 08:00"), 1, "Hours");
     // The material receiving panel's insert.
     const QString receive = QStringLiteral(
         "INSERT INTO WORKORDERDETMAT(KEYID,FKEYID,MATINDATETIME,ITEMCODE, DESCRIPTION1,"
         "DESCRIPTION2,UOM,RATE,MATINQTY,MATINCOST,JOBNO,USERTXTFIELD1,USERNUMFIELD1,USERID) "
         "VALUES(?,?,?,?,?, ?,?,?,?,?,?,?,?,?) ");
     auto receiveMaterial = [&](double qty, double rate) {
-        const qlonglong key = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE")
-                                  .toLongLong();
-        exec(receive, {key, trans, at("2024-03-01 09:00"), "STEEL", "Steel", "", "KG", rate, qty,
-                       rate * qty, 1, "", 0, "ADMIN"});
+        const qlonglong key
+            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        exec(receive,
+             {key, trans, at("2024-03-01 09:00"), "STEEL", "Steel", "", "KG", rate, qty, rate * qty,
+              1, "", 0, "ADMIN"});
         return key;
     };
     auto balances = [&] {
@@ -226,9 +251,10 @@ TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
 
     const qlonglong first = receiveMaterial(9, 2.5);
     EXPECT_EQ(balances(), QList<double>({0, 0, 7, 100, 50}));
-    const QList<QVariantMap> issues = rows(
-        "SELECT FKEYID, ISSUEQTY, ISSUETO, TRANTYPE, OTHERKEYID, ISSUEDATE FROM ITEMOUTSUMMARY(1,3) "
-        "WHERE OTHERKEYID=? ORDER BY KEYID", {first});
+    const QList<QVariantMap> issues = rows("SELECT FKEYID, ISSUEQTY, ISSUETO, TRANTYPE, "
+                                           "OTHERKEYID, ISSUEDATE FROM ITEMOUTSUMMARY(1,3) "
+                                           "WHERE OTHERKEYID=? ORDER BY KEYID",
+                                           {first});
     ASSERT_EQ(issues.size(), 3);
     const QList<QPair<qlonglong, double>> taken = {{older, 4}, {newer, 2}, {newest, 3}};
     for (int i = 0; i < 3; ++i) {
@@ -241,21 +267,19 @@ TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
     // More than stock holds: what is there is issued, the receipt is stored all the same.
     const qlonglong second = receiveMaterial(20, 1);
     EXPECT_EQ(balances(), QList<double>({0, 0, 0, 100, 50}));
-    EXPECT_DOUBLE_EQ(scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans})
-                         .toDouble(),
-                     42.5);
+    EXPECT_DOUBLE_EQ(
+        scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans}).toDouble(), 42.5);
 
     // Production's issues go only with their material receipt.
-    const qlonglong issueKey = scalar("SELECT MIN(KEYID) FROM ITEMOUT WHERE OTHERKEYID=?",
-                                      {first}).toLongLong();
+    const qlonglong issueKey
+        = scalar("SELECT MIN(KEYID) FROM ITEMOUT WHERE OTHERKEYID=?", {first}).toLongLong();
     EXPECT_THROW(exec(kIssueDelete, {issueKey}), DbError);
     exec("DELETE FROM WORKORDERDETMAT WHERE KEYID=?", {first});
     EXPECT_EQ(balances(), QList<double>({4, 2, 3, 100, 50}));
     exec("DELETE FROM WORKORDERDETMAT WHERE KEYID=?", {second});
     EXPECT_EQ(balances(), QList<double>({4, 2, 10, 100, 50}));
-    EXPECT_DOUBLE_EQ(scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans})
-                         .toDouble(),
-                     0);
+    EXPECT_DOUBLE_EQ(
+        scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans}).toDouble(), 0);
 }
 
 } // namespace

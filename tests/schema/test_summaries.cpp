@@ -12,14 +12,16 @@ protected:
     void SetUp() override
     {
         SchemaTest::SetUp();
-        exec("INSERT INTO CUSTOMER (CUSTOMERNAME, GROUPING, KEYFOLDER) VALUES ('ACME', 'RETAIL', 1)");
+        exec("INSERT INTO CUSTOMER (CUSTOMERNAME, GROUPING, KEYFOLDER) VALUES ('ACME', 'RETAIL', "
+             "1)");
         exec("INSERT INTO CUSTOMER (CUSTOMERNAME, GROUPING, KEYFOLDER) VALUES ('ACME', 'OLD', 3)");
-        exec("INSERT INTO SUPPLIER (SUPPLIERNAME, GROUPING, KEYFOLDER) VALUES ('MILL', 'LOCAL', 1)");
+        exec(
+            "INSERT INTO SUPPLIER (SUPPLIERNAME, GROUPING, KEYFOLDER) VALUES ('MILL', 'LOCAL', 1)");
         // Invoice 5001: three lines, all the percentages, shipping fee, deposit and a payment.
         header(5001, 200, 1, "2024-03-15", 6, QVariant(), 10, 5, 20, 30, 50);
-        line(5001, 10, 3, 10, 5);      // 30 + 3 - 1.5            = 31.5
-        line(5001, 100, 1, 0, 0);      //                          = 100
-        line(5001, 19.99, 3, 6, 0);    // 59.97 + 3.5982           = 63.5682
+        line(5001, 10, 3, 10, 5); // 30 + 3 - 1.5            = 31.5
+        line(5001, 100, 1, 0, 0); //                          = 100
+        line(5001, 19.99, 3, 6, 0); // 59.97 + 3.5982           = 63.5682
         // Invoice 5002: the editor's example (gross 100 -> net 101).
         header(5002, 200, 1, "2024-04-01", 6, QVariant(), 10, 5, 20, 30, 0);
         line(5002, 100, 1, QVariant(), QVariant());
@@ -36,9 +38,17 @@ protected:
         exec("INSERT INTO PAYHDR (KEYID, PAYNO, PAYDATE, KEYFOLDER) "
              "VALUES (6002, 'P2', '2024-07-01', 1)");
     }
-    void header(int key, int tag, int folder, const char *date, const QVariant &tax1,
-                const QVariant &tax2, const QVariant &vat, const QVariant &discount,
-                const QVariant &shipping, const QVariant &deposit, const QVariant &paid)
+    void header(int key,
+                int tag,
+                int folder,
+                const char *date,
+                const QVariant &tax1,
+                const QVariant &tax2,
+                const QVariant &vat,
+                const QVariant &discount,
+                const QVariant &shipping,
+                const QVariant &deposit,
+                const QVariant &paid)
     {
         exec("INSERT INTO INVOICEHDR (KEYID, TAG, KEYFOLDER, INVDATE, SHIPDATE, CUSTOMERNAME, "
              "SALESPERSON, SHIPVIA, TAX1, TAX2, VATTAX, DISCOUNT, SHIPPINGFEE, DEPOSIT, PAIDAMT) "
@@ -50,7 +60,8 @@ protected:
     void line(int invoice, double price, double qty, const QVariant &tax, const QVariant &disc)
     {
         exec("INSERT INTO INVOICEDET (FKEYID, ITEMCODE, UNITPRICE, UNIT, TAX1, DISCOUNT) "
-             "VALUES (?, 'IT', ?, ?, ?, ?)", {invoice, price, qty, tax, disc});
+             "VALUES (?, 'IT', ?, ?, ?, ?)",
+             {invoice, price, qty, tax, disc});
     }
     static void expectFigures(const QVariantMap &r, const QList<QPair<const char *, double>> &f)
     {
@@ -73,9 +84,16 @@ TEST_F(SummaryTest, InvoiceSummaryShowsTheEditorsFigures)
     EXPECT_EQ(invoices.size(), 2) << "the default folder's invoices only";
     // 195.0682 gross; net = 195.0682 x (1 + 0.06 + 0.10 - 0.05) + 20 - 30 = 206.525702
     expectFigures(byKey(invoices, 5001),
-                  {{"AMOUNT", 195.07}, {"TAX1AMOUNT", 11.70}, {"TAX2AMOUNT", 0},
-                   {"VATAMOUNT", 19.51}, {"DISCOUNTAMOUNT", 9.75}, {"NETAMOUNT", 206.53},
-                   {"TOTALPAID", 50}, {"BALANCE", 156.53}, {"INVMONTH", 3}, {"INVYEAR", 2024},
+                  {{"AMOUNT", 195.07},
+                   {"TAX1AMOUNT", 11.70},
+                   {"TAX2AMOUNT", 0},
+                   {"VATAMOUNT", 19.51},
+                   {"DISCOUNTAMOUNT", 9.75},
+                   {"NETAMOUNT", 206.53},
+                   {"TOTALPAID", 50},
+                   {"BALANCE", 156.53},
+                   {"INVMONTH", 3},
+                   {"INVYEAR", 2024},
                    {"SHIPMONTH", 3}});
     expectFigures(byKey(invoices, 5002),
                   {{"AMOUNT", 100}, {"NETAMOUNT", 101}, {"TOTALPAID", 0}, {"BALANCE", 101}});
@@ -86,21 +104,27 @@ TEST_F(SummaryTest, InvoiceSummaryShowsTheEditorsFigures)
 
     const QList<QVariantMap> cash = rows("SELECT * FROM INVOICESUMMARY(1,1,100)");
     ASSERT_EQ(cash.size(), 1);
-    expectFigures(cash.first(), {{"KEYID", 5004}, {"AMOUNT", 106}, {"NETAMOUNT", 106},
-                                 {"TOTALPAID", 106}, {"BALANCE", 0}});
+    expectFigures(
+        cash.first(),
+        {{"KEYID", 5004}, {"AMOUNT", 106}, {"NETAMOUNT", 106}, {"TOTALPAID", 106}, {"BALANCE", 0}});
 }
 
 TEST_F(SummaryTest, PrintInvoiceGivesALineRowOrOneRowPerDocument)
 {
-    const QList<QVariantMap> lines = rows("SELECT * FROM printinvoice(1,3,200) ORDER BY KEYID, LINEKEYID");
-    ASSERT_EQ(lines.size(), 5);  // three lines of 5001, one of 5002, one row for 5003
+    const QList<QVariantMap> lines
+        = rows("SELECT * FROM printinvoice(1,3,200) ORDER BY KEYID, LINEKEYID");
+    ASSERT_EQ(lines.size(), 5); // three lines of 5001, one of 5002, one row for 5003
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[i].value("KEYID").toLongLong(), 5001);
         EXPECT_NEAR(lines[i].value("NETAMOUNT").toDouble(), 206.53, 1e-9);
         EXPECT_DOUBLE_EQ(lines[i].value("TAX1").toDouble(), 6) << "the header's tax";
     }
-    expectFigures(lines[0], {{"UNITPRICE", 10}, {"UNIT", 3}, {"LINETAX1", 10},
-                             {"LINEDISCOUNT", 5}, {"LINEAMOUNT", 31.5}});
+    expectFigures(lines[0],
+                  {{"UNITPRICE", 10},
+                   {"UNIT", 3},
+                   {"LINETAX1", 10},
+                   {"LINEDISCOUNT", 5},
+                   {"LINEAMOUNT", 31.5}});
     EXPECT_NEAR(lines[2].value("LINEAMOUNT").toDouble(), 63.57, 1e-9);
     EXPECT_EQ(lines[4].value("KEYID").toLongLong(), 5003);
     EXPECT_TRUE(lines[4].value("LINEKEYID").isNull());
@@ -116,10 +140,11 @@ TEST_F(SummaryTest, PaymentSummaryAndPrintPayment)
     EXPECT_EQ(p.value("GROUPING").toString(), "LOCAL");
     EXPECT_EQ(byKey(pays, 6002).value("AMOUNT").toDouble(), 0);
 
-    const QList<QVariantMap> lines = rows("SELECT * FROM printpayment(1,1) ORDER BY KEYID, LINEKEYID");
+    const QList<QVariantMap> lines
+        = rows("SELECT * FROM printpayment(1,1) ORDER BY KEYID, LINEKEYID");
     ASSERT_EQ(lines.size(), 3);
-    expectFigures(lines[0], {{"AMOUNT", 100}, {"TAX1", 6}, {"LINETOTAL", 106},
-                             {"TOTALAMOUNT", 156.5}});
+    expectFigures(lines[0],
+                  {{"AMOUNT", 100}, {"TAX1", 6}, {"LINETOTAL", 106}, {"TOTALAMOUNT", 156.5}});
     EXPECT_EQ(lines[1].value("DOCNO").toString(), "D2");
     EXPECT_EQ(lines[2].value("KEYID").toLongLong(), 6002);
     EXPECT_TRUE(lines[2].value("DOCNO").isNull());
@@ -129,7 +154,14 @@ TEST_F(SummaryTest, FinalAndSalesSummaries)
 {
     const QList<QVariantMap> final = rows("SELECT * FROM finalsummary(1,1)");
     ASSERT_EQ(final.size(), 5);
-    struct Doc { qlonglong key; const char *type; double net; double balance; int month; };
+    struct Doc
+    {
+        qlonglong key;
+        const char *type;
+        double net;
+        double balance;
+        int month;
+    };
     const Doc docs[] = {
         {5001, "Invoice", 206.53, 156.53, 3}, {5002, "Invoice", 101, 101, 4},
         {5004, "Cash Bill", 106, 0, 5},       {6001, "Payment", -156.5, 0, 6},
@@ -138,8 +170,12 @@ TEST_F(SummaryTest, FinalAndSalesSummaries)
     for (const Doc &d : docs) {
         const QVariantMap r = byKey(final, d.key);
         EXPECT_EQ(r.value("DOCTYPE").toString(), QString::fromLatin1(d.type)) << d.key;
-        expectFigures(r, {{"NETAMOUNT", d.net}, {"BALANCE", d.balance}, {"DOCMONTH", d.month},
-                          {"DOCYEAR", 2024}, {"KEYFOLDER", 1}});
+        expectFigures(r,
+                      {{"NETAMOUNT", d.net},
+                       {"BALANCE", d.balance},
+                       {"DOCMONTH", d.month},
+                       {"DOCYEAR", 2024},
+                       {"KEYFOLDER", 1}});
     }
     EXPECT_EQ(byKey(final, 6001).value("DOCNO").toString(), "P1");
 
@@ -162,12 +198,20 @@ TEST_F(SummaryTest, ReceiptsAndIssues)
          "VALUES ('STEEL', 'RAW', 'METAL', 1)");
     const qlonglong key = insertReceipt("STEEL", 10, 2.5, QDate(2024, 1, 10));
     exec("UPDATE ITEMIN SET ISSUEQTY=4, INSERTCHILD='Y', LASTISSUEDQTY=4, LASTISSUEDTO='SHOP', "
-         "LASTISSUEDDATE='2024-02-03' WHERE KEYID=?", {key});
+         "LASTISSUEDDATE='2024-02-03' WHERE KEYID=?",
+         {key});
     const QVariantMap r = row("SELECT * FROM ITEMINSUMMARY(1,1)");
     EXPECT_EQ(r.value("KEYID").toLongLong(), key);
-    expectFigures(r, {{"RECQTY", 10}, {"ISSUEQTY", 4}, {"BALANCEQTY", 6}, {"RECAMOUNT", 25},
-                      {"ISSUEAMOUNT", 10}, {"BALANCEAMOUNT", 15}, {"RECMONTH", 1},
-                      {"RECYEAR", 2024}, {"KEYFOLDER", 1}});
+    expectFigures(r,
+                  {{"RECQTY", 10},
+                   {"ISSUEQTY", 4},
+                   {"BALANCEQTY", 6},
+                   {"RECAMOUNT", 25},
+                   {"ISSUEAMOUNT", 10},
+                   {"BALANCEAMOUNT", 15},
+                   {"RECMONTH", 1},
+                   {"RECYEAR", 2024},
+                   {"KEYFOLDER", 1}});
     EXPECT_EQ(r.value("ITEMTYPE").toString(), "RAW");
     EXPECT_EQ(r.value("ITEMCATEGORY").toString(), "METAL");
     EXPECT_EQ(r.value("TRANTYPE").toString(), "Inventory");
@@ -177,7 +221,8 @@ TEST_F(SummaryTest, ReceiptsAndIssues)
     EXPECT_EQ(i.value("ISSUETO").toString(), "SHOP");
     EXPECT_EQ(i.value("ITEMCATEGORY").toString(), "METAL");
     exec("UPDATE ITEMIN SET KEYFOLDER=2 WHERE KEYID=?", {key});
-    EXPECT_TRUE(rows("SELECT * FROM ITEMOUTSUMMARY(1,1)").isEmpty()) << "issues follow their receipt";
+    EXPECT_TRUE(rows("SELECT * FROM ITEMOUTSUMMARY(1,1)").isEmpty())
+        << "issues follow their receipt";
     EXPECT_EQ(rows("SELECT * FROM ITEMOUTSUMMARY(2,2)").size(), 1);
 }
 

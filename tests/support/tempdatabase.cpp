@@ -49,7 +49,7 @@ static QString schemaTemplate()
             throw std::runtime_error("cannot make a temporary folder for the template database");
         const QString file = QDir(made->path()).filePath(QStringLiteral("template.fdb"));
         SchemaInstaller installer;
-        installer.forcedWrites = false;  // scratch databases: no waiting for the disk
+        installer.forcedWrites = false; // scratch databases: no waiting for the disk
         installer.createDatabase(file, TempDatabase::user(), TempDatabase::password());
         dir = std::move(made);
         path = file;
