@@ -10,8 +10,7 @@ namespace {
 
 // Runs one read of DSDEFINITION through miscQry and hands the open query to read; miscQry is
 // closed again in every case. Returns what read returned, false on failure (shown).
-template<typename Read>
-bool withDefinitionQuery(Tdm &dm, const QString &sql, Read read)
+template<typename Read> bool withDefinitionQuery(Tdm &dm, const QString &sql, Read read)
 {
     Dataset *q = dm.miscQry;
     bool result = false;
@@ -31,7 +30,7 @@ bool withDefinitionQuery(Tdm &dm, const QString &sql, Read read)
 
 QString text(const Dataset &q, const char *column)
 {
-    return q.value(QString::fromLatin1(column)).toString();  // NULL reads as ""
+    return q.value(QString::fromLatin1(column)).toString(); // NULL reads as ""
 }
 
 } // namespace
@@ -71,8 +70,8 @@ QString failureText(const std::exception &e)
 
 bool LoadDataSetStatements(Tdm &dm, Dataset *ds, const QString &name)
 {
-    const QString sql = QStringLiteral("select *  from dsdefinition where DSNAME=%1")
-                            .arg(quotedSqlText(name));
+    const QString sql
+        = QStringLiteral("select *  from dsdefinition where DSNAME=%1").arg(quotedSqlText(name));
     return withDefinitionQuery(dm, sql, [&](Dataset &q) {
         if (q.isEmpty())
             return false;
@@ -83,10 +82,12 @@ bool LoadDataSetStatements(Tdm &dm, Dataset *ds, const QString &name)
     });
 }
 
-bool ReadDefinitionColumn(Tdm &dm, const QString &componentName, const QString &column,
+bool ReadDefinitionColumn(Tdm &dm,
+                          const QString &componentName,
+                          const QString &column,
                           QStringList &lines)
 {
-    const QString dsName = componentName.mid(5);  // without the "rptds" prefix
+    const QString dsName = componentName.mid(5); // without the "rptds" prefix
     const QString sql = QStringLiteral("select %1  from dsdefinition where DSNAME=%2")
                             .arg(column, quotedSqlText(dsName));
     return withDefinitionQuery(dm, sql, [&](Dataset &q) {
@@ -103,8 +104,7 @@ bool LoadDataSetStatements(Dataset *ds, const QString &name)
     return LoadDataSetStatements(*Tdm::instance(), ds, name);
 }
 
-bool ReadDefinitionColumn(const QString &componentName, const QString &column,
-                          QStringList &lines)
+bool ReadDefinitionColumn(const QString &componentName, const QString &column, QStringList &lines)
 {
     return ReadDefinitionColumn(*Tdm::instance(), componentName, column, lines);
 }

@@ -24,13 +24,14 @@ bool LoadDataSetStatements(Tdm &dm, Dataset *ds, const QString &name);
 // Reads column of the definition behind a report data set's component name ("rptdsX" reads
 // the definition "X") into lines, one entry per line. With no such definition lines is left as
 // it was. Returns true when a row was read.
-bool ReadDefinitionColumn(Tdm &dm, const QString &componentName, const QString &column,
+bool ReadDefinitionColumn(Tdm &dm,
+                          const QString &componentName,
+                          const QString &column,
                           QStringList &lines);
 
 // The same on the program's data module (Tdm::instance()).
 bool LoadDataSetStatements(Dataset *ds, const QString &name);
-bool ReadDefinitionColumn(const QString &componentName, const QString &column,
-                          QStringList &lines);
+bool ReadDefinitionColumn(const QString &componentName, const QString &column, QStringList &lines);
 
 // SQL text literal: the text in single quotes, quotes inside it doubled.
 QString quotedSqlText(const QString &text);

@@ -7,8 +7,14 @@ namespace kx {
 
 namespace {
 
-const QString dsTag() { return QStringLiteral("<*DS*>"); }
-const QString orderTag() { return QStringLiteral("<*ORDER*>"); }
+const QString dsTag()
+{
+    return QStringLiteral("<*DS*>");
+}
+const QString orderTag()
+{
+    return QStringLiteral("<*ORDER*>");
+}
 
 bool containsWord(const QString &sql, const char *word)
 {
@@ -37,8 +43,8 @@ FilterCondition FilterCondition::fromLine(const QString &line)
 
 QString FilterCondition::toLine() const
 {
-    return QStringList{component, label, field, op, value}.join(QLatin1Char('|'))
-           + QLatin1Char('|') + connector;
+    return QStringList {component, label, field, op, value}.join(QLatin1Char('|'))
+        + QLatin1Char('|') + connector;
 }
 
 QString FilterText::userName() const
@@ -101,10 +107,11 @@ FilterText readFilterText(const QString &text)
     return ft;
 }
 
-QStringList filterTextLines(const QString &dataSourcePart, const QList<SortColumn> &order,
+QStringList filterTextLines(const QString &dataSourcePart,
+                            const QList<SortColumn> &order,
                             const QList<FilterCondition> &conditions)
 {
-    QStringList lines{dsTag() + dataSourcePart};
+    QStringList lines {dsTag() + dataSourcePart};
     if (!order.isEmpty()) {
         QString line = orderTag();
         for (const SortColumn &c : order)
@@ -124,8 +131,8 @@ QString joinFilterTextLines(const QStringList &lines)
     return text;
 }
 
-StatementRewrite rewriteReportStatement(const QString &reportStatement, const FilterText &text,
-                                        ReportMode mode, int folder, qint64 key)
+StatementRewrite rewriteReportStatement(
+    const QString &reportStatement, const FilterText &text, ReportMode mode, int folder, qint64 key)
 {
     StatementRewrite out;
     QString sql = reportStatement;
@@ -165,7 +172,7 @@ StatementRewrite rewriteReportStatement(const QString &reportStatement, const Fi
         return parseNamedParams(sql).names.contains(QLatin1String(name));
     };
     const auto bind = [&out](const char *name, const QVariant &value) {
-        out.bindings << ParamBinding{QString::fromLatin1(name), value};
+        out.bindings << ParamBinding {QString::fromLatin1(name), value};
     };
     const auto fail = [&out](const QString &why) {
         out.ok = false;
@@ -183,7 +190,7 @@ StatementRewrite rewriteReportStatement(const QString &reportStatement, const Fi
         else
             sql += (containsWord(sql, "WHERE") ? QStringLiteral(" and KEYID=")
                                                : QStringLiteral(" where KEYID="))
-                   + QString::number(key);
+                + QString::number(key);
     }
 
     const bool folderParams = hasParam("FKEYFOLDER");
@@ -195,7 +202,7 @@ StatementRewrite rewriteReportStatement(const QString &reportStatement, const Fi
     } else if (document && folder > 0) {
         sql += (containsWord(sql, "WHERE") ? QStringLiteral(" and KEYFOLDER=")
                                            : QStringLiteral(" where KEYFOLDER="))
-               + QString::number(folder);
+            + QString::number(folder);
     }
 
     if (!tail.isEmpty())
@@ -203,8 +210,9 @@ StatementRewrite rewriteReportStatement(const QString &reportStatement, const Fi
 
     const QStringList fields = text.orderFields();
     if (!fields.isEmpty()) {
-        sql += (containsWord(sql, "ORDER BY") ? QStringLiteral(" , ") : QStringLiteral(" order by "))
-               + fields.join(QLatin1Char(','));
+        sql += (containsWord(sql, "ORDER BY") ? QStringLiteral(" , ")
+                                              : QStringLiteral(" order by "))
+            + fields.join(QLatin1Char(','));
     }
     out.sql = sql;
     return out;

@@ -40,11 +40,11 @@ struct FilterCondition
 struct FilterText
 {
     bool hasDataSourceLine = false;
-    QString dataSourceLine;  // the whole first line when it is the data source line
-    QString componentName;   // after the first "|" of that line; empty: no data source named
+    QString dataSourceLine; // the whole first line when it is the data source line
+    QString componentName; // after the first "|" of that line; empty: no data source named
     bool hasOrderLine = false;
     QList<SortColumn> order;
-    QStringList filterLines;  // every remaining line, as stored
+    QStringList filterLines; // every remaining line, as stored
 
     // The user name of the data source line: from its seventh character up to the first "|";
     // empty when there is no "|".
@@ -62,7 +62,8 @@ QList<SortColumn> readOrderLine(const QString &line);
 
 // The lines the dialog stores: "<*DS*>" + dataSourcePart, the order line when order is not
 // empty, then one line per condition.
-QStringList filterTextLines(const QString &dataSourcePart, const QList<SortColumn> &order,
+QStringList filterTextLines(const QString &dataSourcePart,
+                            const QList<SortColumn> &order,
                             const QList<FilterCondition> &conditions);
 // Lines joined as stored: each followed by CR LF.
 QString joinFilterTextLines(const QStringList &lines);
@@ -75,7 +76,7 @@ enum class ReportMode { Document, List };
 
 struct ParamBinding
 {
-    QString name;  // upper case
+    QString name; // upper case
     QVariant value;
     bool operator==(const ParamBinding &) const = default;
 };
@@ -83,15 +84,18 @@ struct ParamBinding
 struct StatementRewrite
 {
     bool ok = true;
-    QString error;                  // why it failed, when !ok
-    QString sql;                    // the select statement to open
-    QList<ParamBinding> bindings;   // in the order they were made
-    QStringList memoLines;          // list mode: one numbered description per condition
+    QString error; // why it failed, when !ok
+    QString sql; // the select statement to open
+    QList<ParamBinding> bindings; // in the order they were made
+    QStringList memoLines; // list mode: one numbered description per condition
 };
 
 // Rewrites reportStatement (the refresh statement of the data source the text names) for the
 // text's conditions and order, the folder code and the document key. Pure: no database.
-StatementRewrite rewriteReportStatement(const QString &reportStatement, const FilterText &text,
-                                        ReportMode mode, int folder, qint64 key);
+StatementRewrite rewriteReportStatement(const QString &reportStatement,
+                                        const FilterText &text,
+                                        ReportMode mode,
+                                        int folder,
+                                        qint64 key);
 
 } // namespace kx

@@ -10,8 +10,8 @@ QStringList lines(const char *text)
 }
 
 // A variant of a mapping: lines replaced by field name, some lines dropped.
-QStringList variant(QStringList base, const QStringList &replacements,
-                    const QStringList &dropped = {})
+QStringList
+variant(QStringList base, const QStringList &replacements, const QStringList &dropped = {})
 {
     const auto fieldOf = [](const QString &line) {
         QString f = line.section(QLatin1Char('='), 0, 0);
@@ -26,29 +26,29 @@ QStringList variant(QStringList base, const QStringList &replacements,
     return base;
 }
 
-const char *const kInvoice =
-    "-KEYID=KEYID\nINVOICENO=Invoice No\nINVDATE=Invoice Date\nTERMS=Terms\n"
-    "SALESPERSON=Sales Person\nCUSTOMERNAME=Bill To\nBILLTOADD1=Bill To Address Line 1\n"
-    "BILLTOADD2=Bill To Address Line 2\nBILLTOADD3=Bill To Address Line 3\nSHIPTONAME=Ship To\n"
-    "SHIPTOADD1=Ship To Address Line 1\nSHIPTOADD2=Ship To Address Line 2\n"
-    "SHIPTOADD3=Ship To Address Line 3\nSHIPDATE=Shipping Date\nSHIPVIA=Ship Via\n"
-    "SHIPTERM=Shipping Term\nCUSTOMERREFNO=Customer Ref No\nTAX1=Tax 1\nTAX2=Tax 2\n"
-    "SHIPPINGFEE=Shipping Fee\nDEPOSIT=Deposit\nPAIDAMT=Paid Amount\nVATTAX=VAT Tax\n"
-    "DISCOUNT=Discount\nITEMCODE=Item Code\nDESCRIPTION1=Item Description\n"
-    "DESCRIPTION2=Detail Description\nUNITPRICE=Rate\nUNIT=Qty/Hours\nUOM=UOM\n"
-    "LINEDISCOUNT=Line Discount\nLINETAX1=Line Tax\nREMARK=Remark\nKEYFOLDER=Folder";
+const char *const kInvoice
+    = "-KEYID=KEYID\nINVOICENO=Invoice No\nINVDATE=Invoice Date\nTERMS=Terms\n"
+      "SALESPERSON=Sales Person\nCUSTOMERNAME=Bill To\nBILLTOADD1=Bill To Address Line 1\n"
+      "BILLTOADD2=Bill To Address Line 2\nBILLTOADD3=Bill To Address Line 3\nSHIPTONAME=Ship To\n"
+      "SHIPTOADD1=Ship To Address Line 1\nSHIPTOADD2=Ship To Address Line 2\n"
+      "SHIPTOADD3=Ship To Address Line 3\nSHIPDATE=Shipping Date\nSHIPVIA=Ship Via\n"
+      "SHIPTERM=Shipping Term\nCUSTOMERREFNO=Customer Ref No\nTAX1=Tax 1\nTAX2=Tax 2\n"
+      "SHIPPINGFEE=Shipping Fee\nDEPOSIT=Deposit\nPAIDAMT=Paid Amount\nVATTAX=VAT Tax\n"
+      "DISCOUNT=Discount\nITEMCODE=Item Code\nDESCRIPTION1=Item Description\n"
+      "DESCRIPTION2=Detail Description\nUNITPRICE=Rate\nUNIT=Qty/Hours\nUOM=UOM\n"
+      "LINEDISCOUNT=Line Discount\nLINETAX1=Line Tax\nREMARK=Remark\nKEYFOLDER=Folder";
 
-const char *const kInvoiceSummary =
-    "-KEYID=KEYID\nINVOICENO=Invoice No\nINVDATE=Invoice Date\nINVMONTH=Invoice In Month\n"
-    "INVYEAR=Invoice In Year\nTERMS=Terms\nSALESPERSON=Sales Person\nCUSTOMERNAME=Bill To\n"
-    "SHIPDATE=Shipping Date\nSHIPMONTH=Ship In Month\nSHIPYEAR=Ship In Year\nSHIPVIA=Ship Via\n"
-    "SHIPTERM=Shipping Term\nTAX1=Tax 1\nTAX2=Tax 2\nSHIPPINGFEE=Shipping Fee\n"
-    "DEPOSIT=Deposit\nPAIDAMT=Paid Amount\nINVSTATUS=Invoice Status\nVATTAX=VAT Tax\n"
-    "DISCOUNT=Discount\nAMOUNT=Gross Amount\nKEYFOLDER=Folder\nTOTALPAID=Total Paid\n"
-    "NETAMOUNT=Net Amount\nBALANCE=Balance Amount\nSHIPTONAME=Ship To\n"
-    "SHIPTOADD1=Ship To Address Line 1\nSHIPTOADD2=Ship To Address Line 2\n"
-    "SHIPTOADD3=Ship To Address Line 3\nBILLTOADD1=Bill To Address Line 1\n"
-    "BILLTOADD2=Bill To Address Line 2\nBILLTOADD3=Bill To Address Line 3\nREMARK=Remark";
+const char *const kInvoiceSummary
+    = "-KEYID=KEYID\nINVOICENO=Invoice No\nINVDATE=Invoice Date\nINVMONTH=Invoice In Month\n"
+      "INVYEAR=Invoice In Year\nTERMS=Terms\nSALESPERSON=Sales Person\nCUSTOMERNAME=Bill To\n"
+      "SHIPDATE=Shipping Date\nSHIPMONTH=Ship In Month\nSHIPYEAR=Ship In Year\nSHIPVIA=Ship Via\n"
+      "SHIPTERM=Shipping Term\nTAX1=Tax 1\nTAX2=Tax 2\nSHIPPINGFEE=Shipping Fee\n"
+      "DEPOSIT=Deposit\nPAIDAMT=Paid Amount\nINVSTATUS=Invoice Status\nVATTAX=VAT Tax\n"
+      "DISCOUNT=Discount\nAMOUNT=Gross Amount\nKEYFOLDER=Folder\nTOTALPAID=Total Paid\n"
+      "NETAMOUNT=Net Amount\nBALANCE=Balance Amount\nSHIPTONAME=Ship To\n"
+      "SHIPTOADD1=Ship To Address Line 1\nSHIPTOADD2=Ship To Address Line 2\n"
+      "SHIPTOADD3=Ship To Address Line 3\nBILLTOADD1=Bill To Address Line 1\n"
+      "BILLTOADD2=Bill To Address Line 2\nBILLTOADD3=Bill To Address Line 3\nREMARK=Remark";
 
 QList<FixedReportDataSet> build()
 {
@@ -56,8 +56,8 @@ QList<FixedReportDataSet> build()
     const QStringList invoiceSummary = lines(kInvoiceSummary);
     const auto make = [](const char *component, const char *user, const char *source,
                          const QStringList &aliases) {
-        return FixedReportDataSet{QString::fromLatin1(component), QString::fromLatin1(user),
-                                  QString::fromLatin1(source), aliases};
+        return FixedReportDataSet {QString::fromLatin1(component), QString::fromLatin1(user),
+                                   QString::fromLatin1(source), aliases};
     };
     return {
         make("rptdsCompany", "Company", "dsCompany",

@@ -4,15 +4,15 @@
 #include "data/dsdefinition.h"
 #include "data/tdm.h"
 #include "reports/filtertext.h"
-#include "reports/reportdatasources.h"
 #include "reports/reportdataset.h"
+#include "reports/reportdatasources.h"
 
 namespace kx {
 
 namespace {
 
-bool prepare(Tdm &dm, const QString &filterText, ReportMode mode, int folder, QStringList *memo,
-             qint64 key)
+bool prepare(
+    Tdm &dm, const QString &filterText, ReportMode mode, int folder, QStringList *memo, qint64 key)
 {
     if (textLines(filterText).isEmpty())
         return true;
@@ -24,8 +24,8 @@ bool prepare(Tdm &dm, const QString &filterText, ReportMode mode, int folder, QS
             return true;
         ds = rds->dataset();
         ds->close();
-        const StatementRewrite rw =
-            rewriteReportStatement(ds->refreshSql(), text, mode, folder, key);
+        const StatementRewrite rw
+            = rewriteReportStatement(ds->refreshSql(), text, mode, folder, key);
         if (!rw.ok)
             return false;
         if (memo)
@@ -57,8 +57,8 @@ bool PrepareDocumentReport(Tdm &dm, const QString &filterText, int folder, qint6
     return prepare(dm, filterText, ReportMode::Document, folder, nullptr, key);
 }
 
-bool PrepareListReport(Tdm &dm, const QString &filterText, int folder, QStringList *memo,
-                       qint64 key)
+bool PrepareListReport(
+    Tdm &dm, const QString &filterText, int folder, QStringList *memo, qint64 key)
 {
     return prepare(dm, filterText, ReportMode::List, folder, memo, key);
 }
@@ -74,7 +74,8 @@ bool PrepareListReport(const QString &filterText, int folder, QStringList *memo,
 }
 
 QList<FilterColumn> filterColumns(const QStringList &filterFields,
-                                  const QStringList &fieldMapping, const QString &component)
+                                  const QStringList &fieldMapping,
+                                  const QString &component)
 {
     QList<FilterColumn> columns;
     for (const QString &line : filterFields) {

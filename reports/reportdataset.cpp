@@ -6,12 +6,18 @@
 
 namespace kx {
 
-ReportDataSet::ReportDataSet(const QString &componentName, const QString &userName,
-                             const QStringList &fieldAliases, Dataset *dataset,
-                             const QString &dataSourceName, QObject *owner)
-    : QObject(nullptr), m_userName(userName), m_aliasLines(fieldAliases),
-      m_fields(parseFieldMapping(fieldAliases.join(QLatin1Char('\n')))), m_dataset(dataset),
-      m_dataSourceName(dataSourceName)
+ReportDataSet::ReportDataSet(const QString &componentName,
+                             const QString &userName,
+                             const QStringList &fieldAliases,
+                             Dataset *dataset,
+                             const QString &dataSourceName,
+                             QObject *owner)
+    : QObject(nullptr)
+    , m_userName(userName)
+    , m_aliasLines(fieldAliases)
+    , m_fields(parseFieldMapping(fieldAliases.join(QLatin1Char('\n'))))
+    , m_dataset(dataset)
+    , m_dataSourceName(dataSourceName)
 {
     if (userName.trimmed().isEmpty())
         throw std::invalid_argument(
@@ -33,7 +39,7 @@ QList<ReportField> ReportDataSet::fields() const
         return m_fields;
     QList<ReportField> all;
     for (const QString &name : m_dataset->fieldNames())
-        all << ReportField{name, name, false};
+        all << ReportField {name, name, false};
     return all;
 }
 
@@ -54,7 +60,10 @@ void ReportDataSet::close()
     m_pos = 0;
 }
 
-bool ReportDataSet::isOpen() const { return m_dataset && m_dataset->isActive(); }
+bool ReportDataSet::isOpen() const
+{
+    return m_dataset && m_dataset->isActive();
+}
 
 void ReportDataSet::first()
 {
@@ -74,7 +83,10 @@ void ReportDataSet::next()
         m_dataset->setCurrentRow(m_pos);
 }
 
-bool ReportDataSet::eof() const { return !isOpen() || m_pos >= m_dataset->recordCount(); }
+bool ReportDataSet::eof() const
+{
+    return !isOpen() || m_pos >= m_dataset->recordCount();
+}
 
 int ReportDataSet::datasetIndex(int fieldIndex) const
 {
@@ -107,6 +119,9 @@ ReportDataSource *ReportDataSet::master() const
     return nullptr;
 }
 
-void ReportDataSet::masterMoved() { first(); }
+void ReportDataSet::masterMoved()
+{
+    first();
+}
 
 } // namespace kx

@@ -9,7 +9,6 @@
 
 namespace kx {
 
-
 // A report data set: what layouts and the report engine see of one of the data module's
 // datasets. Known to layouts by its user name, its fields by the aliases of its field mapping
 // ("NAME=Alias" lines, "-" in front hides a field from designers), read through the engine's
@@ -24,9 +23,12 @@ class ReportDataSet : public QObject, public ReportDataSource
     Q_OBJECT
 public:
     // Throws std::invalid_argument for a blank user name.
-    ReportDataSet(const QString &componentName, const QString &userName,
-                  const QStringList &fieldAliases, Dataset *dataset,
-                  const QString &dataSourceName, QObject *owner);
+    ReportDataSet(const QString &componentName,
+                  const QString &userName,
+                  const QStringList &fieldAliases,
+                  Dataset *dataset,
+                  const QString &dataSourceName,
+                  QObject *owner);
     ~ReportDataSet() override;
 
     QString componentName() const { return objectName(); }

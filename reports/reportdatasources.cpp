@@ -20,7 +20,11 @@ namespace {
 class BuiltSources : public QObject
 {
 public:
-    explicit BuiltSources(Tdm *dm) : QObject(dm) { setObjectName(name()); }
+    explicit BuiltSources(Tdm *dm)
+        : QObject(dm)
+    {
+        setObjectName(name());
+    }
     static QString name() { return QStringLiteral("kxBuiltReportSources"); }
 
     QList<QPointer<Dataset>> datasets;
@@ -93,8 +97,8 @@ void buildDefinition(Tdm &dm, BuiltSources &built, const Dataset &row)
     checkNewComponent(dm, sourceName);
 
     Dataset *ds = dm.createDataset(dtName, false, false);
-    ds->setStatements(text("SQLSELECT"), text("SQLREFRESH"), text("SQLINSERT"),
-                      text("SQLUPDATE"), text("SQLDELETE"));
+    ds->setStatements(text("SQLSELECT"), text("SQLREFRESH"), text("SQLINSERT"), text("SQLUPDATE"),
+                      text("SQLDELETE"));
     dm.addDataset(ds, sourceName);
     built.datasets << ds;
 
@@ -124,7 +128,10 @@ QString missingMasterMessage(const QString &headerSource)
         .arg(headerSource);
 }
 
-void CreateFixedReportDataSets(Tdm &dm) { ensureSources(dm); }
+void CreateFixedReportDataSets(Tdm &dm)
+{
+    ensureSources(dm);
+}
 
 bool LoadReportDataSources(Tdm &dm)
 {
@@ -243,8 +250,14 @@ QList<ReportDataSet *> builtReportDataSets(Tdm &dm)
     return out;
 }
 
-bool LoadReportDataSources() { return LoadReportDataSources(*Tdm::instance()); }
-void FreeReportDataSources() { FreeReportDataSources(*Tdm::instance()); }
+bool LoadReportDataSources()
+{
+    return LoadReportDataSources(*Tdm::instance());
+}
+void FreeReportDataSources()
+{
+    FreeReportDataSources(*Tdm::instance());
+}
 ReportDataSet *FindReportDataSet(const QString &userName)
 {
     return FindReportDataSet(*Tdm::instance(), userName);

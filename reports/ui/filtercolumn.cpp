@@ -28,9 +28,10 @@ void attachFilterPanel(FilterPanel *panel, GridView *view, Dataset *rows)
     if (!panel->property("kxPopupWired").toBool()) {
         panel->setProperty("kxPopupWired", true);
         QObject::connect(panel, &FilterPanel::closeRequested, panel, [panel] {
-            GridPopup::closeWith(panel, panel->result() == FilterPanel::Result::Confirm
-                                            ? PopupResult::Ok
-                                            : PopupResult::Cancel);
+            GridPopup::closeWith(panel,
+                                 panel->result() == FilterPanel::Result::Confirm
+                                     ? PopupResult::Ok
+                                     : PopupResult::Cancel);
         });
     }
     column->setPopupPanel(panel);

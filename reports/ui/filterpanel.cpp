@@ -36,11 +36,11 @@ class FixedListDelegate : public QStyledItemDelegate
 {
 public:
     FixedListDelegate(const QStringList &items, QObject *parent)
-        : QStyledItemDelegate(parent), m_items(items)
-    {
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
+        : QStyledItemDelegate(parent)
+        , m_items(items)
+    { }
+    QWidget *
+    createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *box = new QComboBox(parent);
         box->addItems(m_items);
@@ -51,7 +51,8 @@ public:
         auto *box = static_cast<QComboBox *>(editor);
         box->setCurrentIndex(std::max(0, box->findText(index.data().toString())));
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
         model->setData(index, static_cast<QComboBox *>(editor)->currentText());
@@ -93,7 +94,9 @@ void FillDataSourceNames(Tdm &dm, QComboBox *box)
     box->blockSignals(blocked);
 }
 
-FilterPanel::FilterPanel(Tdm &dm, QWidget *parent) : QFrame(parent), m_dm(dm)
+FilterPanel::FilterPanel(Tdm &dm, QWidget *parent)
+    : QFrame(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("pnlFilters"));
     buildUi();
@@ -124,8 +127,7 @@ void FilterPanel::buildUi()
 
     cxlvColumns = makeList(QStringLiteral("cxlvColumns"), QStringLiteral("Available Column"), this);
     cxlvOrder = makeList(QStringLiteral("cxlvOrder"), QStringLiteral("Sort by column..."), this);
-    connect(cxlvColumns, &QTreeWidget::itemDoubleClicked, this,
-            [this] { pmiFilterColumnClick(); });
+    connect(cxlvColumns, &QTreeWidget::itemDoubleClicked, this, [this] { pmiFilterColumnClick(); });
 
     pmColumns = new QMenu(this);
     pmColumns->setObjectName(QStringLiteral("pmColumns"));
@@ -261,8 +263,7 @@ void FilterPanel::cbDSChange(int index)
 void FilterPanel::pmColumnsPopup()
 {
     const QTreeWidgetItem *item = cxlvColumns->currentItem();
-    pmiSortColumn->setEnabled(item
-                              && item->data(0, SortMarkRole).toString() == QLatin1String("1"));
+    pmiSortColumn->setEnabled(item && item->data(0, SortMarkRole).toString() == QLatin1String("1"));
 }
 
 void FilterPanel::pmiSortColumnClick()
@@ -322,7 +323,10 @@ QString FilterPanel::refusalMessage()
         "Data source open failed, please check if filters set correctly. Printing aborted.");
 }
 
-void FilterPanel::JvXPButton1Click() { prompter().information(helpText()); }
+void FilterPanel::JvXPButton1Click()
+{
+    prompter().information(helpText());
+}
 
 void FilterPanel::jvbtnOkClick()
 {
@@ -338,7 +342,10 @@ void FilterPanel::jvbtnCancelClick()
 
 // ------------------------------------------------------------------------------ filter grid
 
-int FilterPanel::filterRowCount() const { return cvFilter->rowCount(); }
+int FilterPanel::filterRowCount() const
+{
+    return cvFilter->rowCount();
+}
 
 QString FilterPanel::filterCell(int row, FilterColumnIndex column) const
 {
@@ -356,7 +363,10 @@ void FilterPanel::setFilterCell(int row, FilterColumnIndex column, const QString
     item->setText(text);
 }
 
-void FilterPanel::clearFilterRows() { cvFilter->setRowCount(0); }
+void FilterPanel::clearFilterRows()
+{
+    cvFilter->setRowCount(0);
+}
 
 void FilterPanel::appendFilterRow(const QStringList &cells)
 {
@@ -424,13 +434,13 @@ QStringList FilterPanel::BuildLines() const
     QList<SortColumn> order;
     for (int i = 0; i < cxlvOrder->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = cxlvOrder->topLevelItem(i);
-        order << SortColumn{item->text(0), item->data(0, FieldRole).toString()};
+        order << SortColumn {item->text(0), item->data(0, FieldRole).toString()};
     }
     QList<FilterCondition> conditions;
     for (int r = 0; r < cvFilter->rowCount(); ++r) {
-        conditions << FilterCondition{filterCell(r, cvFilterDS),      filterCell(r, cvFilterColumn),
-                                      filterCell(r, gcOriginalCol),   filterCell(r, cvFilterMathOpt),
-                                      filterCell(r, cvFilterValue),   filterCell(r, cvFilterOpt)};
+        conditions << FilterCondition {filterCell(r, cvFilterDS),    filterCell(r, cvFilterColumn),
+                                       filterCell(r, gcOriginalCol), filterCell(r, cvFilterMathOpt),
+                                       filterCell(r, cvFilterValue), filterCell(r, cvFilterOpt)};
     }
     return filterTextLines(lblDS->text(), order, conditions);
 }
@@ -455,8 +465,7 @@ void FilterPanel::StoreStep(Dataset *row)
         // leaving the user to believe it was kept.
         row->cancel();
         prompter().error(e.message());
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace kx

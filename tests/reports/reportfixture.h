@@ -83,7 +83,7 @@ protected:
         QString name;
         int sqn;
         int type;
-        QVariant header;  // invalid: NULL
+        QVariant header; // invalid: NULL
         QVariant user;
         QVariant mapping;
         QVariant filters = QVariant();

@@ -13,8 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
@@ -37,7 +37,13 @@ protected:
         ReportDbFixture::SetUp();
         // The item list's filter columns; the folder is no field of the mapping, so it can be
         // filtered on but not sorted by.
-        addDefinition({1, "Item", 20, 1, {}, {}, "-KEYID=KEYID\r\nITEMCODE=Item Code\r\n",
+        addDefinition({1,
+                       "Item",
+                       20,
+                       1,
+                       {},
+                       {},
+                       "-KEYID=KEYID\r\nITEMCODE=Item Code\r\n",
                        "ITEMCODE=Item Code\r\nKEYFOLDER=Folder\r\n-KEYID=KEYID\r\n"});
         exec(QStringLiteral("INSERT INTO RPTDETAIL (KEYID, RPTHEADERKEYID, RPTNAME, RPTFILTER) "
                             "VALUES (1, 1000, 'Items', ?)"),
@@ -106,7 +112,7 @@ TEST_F(FilterPanelTest, DataSourceBoxListsEveryReportDataSourceSorted)
         names << panel->cbDS->itemText(i);
     EXPECT_EQ(names.size(), 15);
     EXPECT_EQ(names.mid(0, 4),
-              (QStringList{"Cash Bill", "Cash Bill Summary", "Company", "Final Report Summary"}));
+              (QStringList {"Cash Bill", "Cash Bill Summary", "Company", "Final Report Summary"}));
     EXPECT_EQ(panel->objectName(), "pnlFilters");
     EXPECT_EQ(panel->sbStatus->text(),
               "Note: If Value column is Text or Date values, single quotation mark is required. "
@@ -118,13 +124,13 @@ TEST_F(FilterPanelTest, LoadFillsSortListAndFilterGrid)
     panel->setResult(FilterPanel::Result::Confirm);
     panel->LoadStep(layouts);
     EXPECT_EQ(panel->cbDS->currentText(), "Item");
-    EXPECT_EQ(items(panel->cxlvColumns), (QStringList{"Item Code", "Folder"}));
-    EXPECT_EQ(items(panel->cxlvOrder), QStringList{"Item Code"});
+    EXPECT_EQ(items(panel->cxlvColumns), (QStringList {"Item Code", "Folder"}));
+    EXPECT_EQ(items(panel->cxlvOrder), QStringList {"Item Code"});
     EXPECT_EQ(panel->lblDS->text(), "Item|rptdsItem");
     ASSERT_EQ(panel->filterRowCount(), 2);
     // Column, math operator, value, connector, field, component.
-    EXPECT_EQ(filterRow(0), (QStringList{"Folder", "=", "1", "AND", "KEYFOLDER", "rptdsItem"}));
-    EXPECT_EQ(filterRow(1), (QStringList{"Item Code", "<>", "'Z'", "", "ITEMCODE", "rptdsItem"}));
+    EXPECT_EQ(filterRow(0), (QStringList {"Folder", "=", "1", "AND", "KEYFOLDER", "rptdsItem"}));
+    EXPECT_EQ(filterRow(1), (QStringList {"Item Code", "<>", "'Z'", "", "ITEMCODE", "rptdsItem"}));
     EXPECT_EQ(panel->result(), FilterPanel::Result::Cancel);
     // What was loaded builds the same text again.
     EXPECT_EQ(panel->BuildLines().join(QStringLiteral("\r\n")) + "\r\n", kStored);
@@ -178,7 +184,7 @@ TEST_F(FilterPanelTest, TextWhoseStatementFailsIsRefused)
     panel->setFilterCell(0, FilterPanel::cvFilterOpt, QString());
     panel->jvbtnOkClick();
     panel->StoreStep(layouts);
-    EXPECT_EQ(prompter.errors(), QStringList{FilterPanel::refusalMessage()});
+    EXPECT_EQ(prompter.errors(), QStringList {FilterPanel::refusalMessage()});
     EXPECT_EQ(storedText(), kStored);
     EXPECT_EQ(layouts->value(QStringLiteral("RPTFILTER")).toString(), kStored);
     EXPECT_FALSE(layouts->isEditing());
@@ -194,7 +200,7 @@ TEST_F(FilterPanelTest, EmptyTextOpensOnTheFirstDataSourceAndStoresTheBareLine)
     EXPECT_EQ(panel->cbDS->currentIndex(), 0);
     EXPECT_TRUE(panel->lblDS->text().isEmpty());
     EXPECT_EQ(panel->filterRowCount(), 0);
-    EXPECT_TRUE(prompter.shown.isEmpty());  // no columns defined for it, and no message
+    EXPECT_TRUE(prompter.shown.isEmpty()); // no columns defined for it, and no message
     panel->jvbtnOkClick();
     panel->StoreStep(layouts);
     EXPECT_EQ(storedText(), "<*DS*>\r\n");
@@ -212,12 +218,12 @@ TEST_F(FilterPanelTest, ChoosingAnotherDataSourceClearsListsButKeepsTheDataSourc
     panel->cbDS->addItem(QStringLiteral("Ghost"));
     panel->ListFilterColumns(panel->cbDS->count() - 1);
     EXPECT_EQ(prompter.errors(),
-              QStringList{"Report data source Ghost not found. Please refer to Administrator "
-                          "for assistance. Thanks!"});
+              QStringList {"Report data source Ghost not found. Please refer to Administrator "
+                           "for assistance. Thanks!"});
     EXPECT_EQ(panel->cxlvColumns->topLevelItemCount(), 0);
 
     panel->JvXPButton1Click();
-    EXPECT_EQ(prompter.informations(), QStringList{FilterPanel::helpText()});
+    EXPECT_EQ(prompter.informations(), QStringList {FilterPanel::helpText()});
     EXPECT_TRUE(FilterPanel::helpText().startsWith(
         "This filter and sorting dialog provides a way to \r\nenable users"));
 }
@@ -241,7 +247,7 @@ TEST_F(FilterPanelTest, PopupOfTheFiltersAndOrdersColumn)
     GridView *view = grid.addView(decl);
     grid.show();
     attachFilterPanel(panel.get(), view, layouts);
-    attachFilterPanel(panel.get(), view, layouts);  // again: still one store per close
+    attachFilterPanel(panel.get(), view, layouts); // again: still one store per close
     GridColumn *column = view->column(QStringLiteral("RPTFILTER"));
     ASSERT_NE(column, nullptr);
 

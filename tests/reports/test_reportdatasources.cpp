@@ -3,13 +3,13 @@
 // with its master, and the rewriting as far as it needs the database.
 #include "data/dataset.h"
 #include "data/dsdefinition.h"
-#include "reports/fixedreportdatasets.h"
-#include "reports/preparereport.h"
-#include "reports/reportdatasources.h"
+#include "reports/engine/pagedocument.h"
 #include "reports/engine/reportdocument.h"
 #include "reports/engine/reportplayer.h"
-#include "reports/engine/pagedocument.h"
+#include "reports/fixedreportdatasets.h"
+#include "reports/preparereport.h"
 #include "reports/reportdataset.h"
+#include "reports/reportdatasources.h"
 #include "tests/reports/reportfixture.h"
 
 using namespace kx;
@@ -86,7 +86,8 @@ TEST_F(ReportSources, FixedSetsComeFirstWithTheirNamesDatasetsAndStatements)
 
     // The cash bill is the invoice with its own labels, hidden fields and no detail description.
     const ReportDataSet *cash = sets[6];
-    EXPECT_EQ(cash->aliasIndex(QStringLiteral("Bill No")), cash->nameIndex(QStringLiteral("INVOICENO")));
+    EXPECT_EQ(cash->aliasIndex(QStringLiteral("Bill No")),
+              cash->nameIndex(QStringLiteral("INVOICENO")));
     EXPECT_TRUE(cash->fields().at(cash->nameIndex(QStringLiteral("TERMS"))).hidden);
     EXPECT_EQ(cash->nameIndex(QStringLiteral("DESCRIPTION2")), -1);
     EXPECT_EQ(sets[5]->aliases().size() - cash->aliases().size(), 4);
@@ -97,7 +98,15 @@ TEST_F(ReportSources, DefinitionsAreBuiltInSqnOrderWithTheirMasters)
     // Inserted out of order: SQN decides. A master named by a later definition is not found yet.
     addDefinition({5, "Late", 40, 5, {}, "Invoice", "KEYID=KEYID", {}, "SELECT * FROM ITEM"});
     addDefinition({1, "Plain", 10, 1, {}, "Plain", {}, {}, "SELECT * FROM ITEM"});
-    addDefinition({2, "InvLines", 20, 5, "dsInvoice", "Invoice Lines", lineMapping, {}, lineSelect,
+    addDefinition({2,
+                   "InvLines",
+                   20,
+                   5,
+                   "dsInvoice",
+                   "Invoice Lines",
+                   lineMapping,
+                   {},
+                   lineSelect,
                    lineSelect});
     addDefinition({3, "Early", 30, 5, "dsLate", "Early", {}, {}, "SELECT * FROM ITEM"});
     addDefinition({6, "TwinA", 60, 5, {}, "Twin", {}, {}, "SELECT * FROM ITEM"});
@@ -105,12 +114,12 @@ TEST_F(ReportSources, DefinitionsAreBuiltInSqnOrderWithTheirMasters)
 
     EXPECT_TRUE(LoadReportDataSources(dm));
     EXPECT_EQ(prompter.shown,
-              QStringList{"error: " + missingMasterMessage(QStringLiteral("dsLate"))});
-    EXPECT_EQ(componentNames(builtReportDataSets(dm)),
-              (QStringList{"rptdsInvLines", "rptdsEarly", "rptdsLate", "rptdsTwinA",
-                           "rptdsTwinB"}));
+              QStringList {"error: " + missingMasterMessage(QStringLiteral("dsLate"))});
+    EXPECT_EQ(
+        componentNames(builtReportDataSets(dm)),
+        (QStringList {"rptdsInvLines", "rptdsEarly", "rptdsLate", "rptdsTwinA", "rptdsTwinB"}));
     EXPECT_EQ(builtDataSourceNames(dm),
-              (QStringList{"dsInvLines", "dsEarly", "dsLate", "dsTwinA", "dsTwinB"}));
+              (QStringList {"dsInvLines", "dsEarly", "dsLate", "dsTwinA", "dsTwinB"}));
     EXPECT_FALSE(dm.miscQry->isActive());
 
     Dataset *lines = dm.findDataset(QStringLiteral("dtInvLines"));
@@ -118,7 +127,7 @@ TEST_F(ReportSources, DefinitionsAreBuiltInSqnOrderWithTheirMasters)
     EXPECT_EQ(dm.findDataSource(QStringLiteral("dsInvLines")), lines);
     EXPECT_EQ(lines->masterSource(), dm.dtInvoice);
     EXPECT_EQ(lines->selectSql(), lineSelect);
-    EXPECT_EQ(lines->deleteSql(), QString());  // NULL reads as empty
+    EXPECT_EQ(lines->deleteSql(), QString()); // NULL reads as empty
     EXPECT_EQ(dm.findDataset(QStringLiteral("dtEarly"))->masterSource(), nullptr);
     EXPECT_EQ(dm.findDataset(QStringLiteral("dtPlain")), nullptr);
 
@@ -151,14 +160,22 @@ TEST_F(ReportSources, BuildingStopsAtTheFirstFailure)
         bool datasetOfBadRowStays;
     };
     const Case cases[] = {
-        {"blank user name", {2, "Blank", 20, 5, {}, "  ", {}, {}, "SELECT * FROM ITEM"},
-         "rptdsBlank: the user name of a report data set must not be blank.", true},
-        {"repeated name", {2, "Good", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
-         "A component named dtGood already exists.", false},
-        {"name of a fixed dataset", {2, "Item", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
-         "A component named dtItem already exists.", false},
-        {"no identifier", {2, "Bad|Name", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
-         "\"dtBad|Name\" is not a valid component name.", false},
+        {"blank user name",
+         {2, "Blank", 20, 5, {}, "  ", {}, {}, "SELECT * FROM ITEM"},
+         "rptdsBlank: the user name of a report data set must not be blank.",
+         true},
+        {"repeated name",
+         {2, "Good", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
+         "A component named dtGood already exists.",
+         false},
+        {"name of a fixed dataset",
+         {2, "Item", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
+         "A component named dtItem already exists.",
+         false},
+        {"no identifier",
+         {2, "Bad|Name", 20, 5, {}, "Again", {}, {}, "SELECT * FROM ITEM"},
+         "\"dtBad|Name\" is not a valid component name.",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +186,7 @@ TEST_F(ReportSources, BuildingStopsAtTheFirstFailure)
         addDefinition({3, "After", 30, 5, {}, "After", {}, {}, "SELECT * FROM ITEM"});
 
         EXPECT_FALSE(LoadReportDataSources(dm));
-        EXPECT_EQ(prompter.errors(), QStringList{c.message});
+        EXPECT_EQ(prompter.errors(), QStringList {c.message});
         EXPECT_NE(FindReportDataSet(dm, QStringLiteral("Good")), nullptr);
         EXPECT_EQ(dm.findDataset(QStringLiteral("dtAfter")), nullptr);
         EXPECT_EQ(builtDatasets(dm).size(), c.datasetOfBadRowStays ? 2 : 1);
@@ -182,30 +199,37 @@ TEST_F(ReportSources, BuildingStopsAtTheFirstFailure)
 
 TEST_F(ReportSources, CursorFollowsTheMasterRow)
 {
-    addDefinition({2, "InvLines", 20, 5, "dsInvoice", "Invoice Lines", lineMapping, {}, lineSelect,
+    addDefinition({2,
+                   "InvLines",
+                   20,
+                   5,
+                   "dsInvoice",
+                   "Invoice Lines",
+                   lineMapping,
+                   {},
+                   lineSelect,
                    lineSelect});
     ASSERT_TRUE(LoadReportDataSources(dm));
     ReportDataSet *invoices = FindReportDataSet(dm, QStringLiteral("Invoice"));
     ReportDataSet *lines = FindReportDataSet(dm, QStringLiteral("Invoice Lines"));
     ASSERT_TRUE(invoices && lines);
     EXPECT_EQ(lines->master(), invoices);
-    EXPECT_EQ(lines->aliases(), (QStringList{"Item", "Quantity"}));
+    EXPECT_EQ(lines->aliases(), (QStringList {"Item", "Quantity"}));
     EXPECT_EQ(lines->aliases(true).first(), "KEYID");
 
     // As the engine reads a master-detail report: master first, details after each move.
     ASSERT_TRUE(PrepareDocumentReport(dm, QStringLiteral("<*DS*>Invoice|rptdsInv\r\n"), 1, 10));
-    ASSERT_TRUE(PrepareListReport(dm, QStringLiteral("<*DS*>Invoice|rptdsInv\r\n"), 0, nullptr,
-                                  0));
+    ASSERT_TRUE(PrepareListReport(dm, QStringLiteral("<*DS*>Invoice|rptdsInv\r\n"), 0, nullptr, 0));
     invoices->open();
     lines->open();
     QStringList seen;
     for (invoices->first(); !invoices->eof(); invoices->next()) {
         lines->masterMoved();
         seen << invoices->value(QStringLiteral("Invoice No")).toString() + ":"
-                    + column(lines, QStringLiteral("Item")).join(QLatin1Char(','));
+                + column(lines, QStringLiteral("Item")).join(QLatin1Char(','));
     }
-    EXPECT_EQ(seen, (QStringList{"INV-10:A1,B2", "INV-11:C3", "INV-12:"}));
-    EXPECT_FALSE(invoices->value(0).isValid());  // past the last row
+    EXPECT_EQ(seen, (QStringList {"INV-10:A1,B2", "INV-11:C3", "INV-12:"}));
+    EXPECT_FALSE(invoices->value(0).isValid()); // past the last row
     lines->close();
     invoices->close();
     EXPECT_FALSE(dm.dtInvoice->isActive());
@@ -218,18 +242,18 @@ TEST_F(ReportSources, CursorFollowsTheMasterRow)
     ReportPage *page = player.document().addPage();
     ReportBand *master = page->addBand(BandType::MasterData, QStringLiteral("M"), 5);
     master->dataSet = QStringLiteral("Invoice");
-    master->add<TextObject>(QStringLiteral("No"), QRectF(0, 0, 50, 5))->text =
-        QStringLiteral("[Invoice.\"Invoice No\"]");
+    master->add<TextObject>(QStringLiteral("No"), QRectF(0, 0, 50, 5))->text
+        = QStringLiteral("[Invoice.\"Invoice No\"]");
     ReportBand *detail = page->addBand(BandType::DetailData, QStringLiteral("D"), 5);
     detail->dataSet = QStringLiteral("Invoice Lines");
-    detail->add<TextObject>(QStringLiteral("Line"), QRectF(0, 0, 50, 5))->text =
-        QStringLiteral("[Invoice Lines.\"Item\"] x [Invoice Lines.\"Quantity\"]");
+    detail->add<TextObject>(QStringLiteral("Line"), QRectF(0, 0, 50, 5))->text
+        = QStringLiteral("[Invoice Lines.\"Item\"] x [Invoice Lines.\"Quantity\"]");
     player.prepare();
     QStringList printed;
     for (const PreparedPage &p : player.pages().pages)
         for (const PageItem &item : p.items)
             printed << item.text();
-    EXPECT_EQ(printed, (QStringList{"INV-10", "A1 x 1", "B2 x 2", "INV-11", "C3 x 3", "INV-12"}));
+    EXPECT_EQ(printed, (QStringList {"INV-10", "A1 x 1", "B2 x 2", "INV-11", "C3 x 3", "INV-12"}));
     EXPECT_FALSE(dm.dtInvoice->isActive());
     EXPECT_FALSE(lines->isOpen());
 }
@@ -237,31 +261,39 @@ TEST_F(ReportSources, CursorFollowsTheMasterRow)
 TEST_F(ReportSources, DefinitionColumnsAndStatementsByName)
 {
     addDefinition({1, "ProcessEndType", 95, 2, {}, {}, "Completed\r\nRejected\r\nPaused\r\n"});
-    addDefinition({2, "Customer", 10, 1, {}, {}, {}, {}, "SELECT * FROM ITEM",
+    addDefinition({2,
+                   "Customer",
+                   10,
+                   1,
+                   {},
+                   {},
+                   {},
+                   {},
+                   "SELECT * FROM ITEM",
                    "SELECT * FROM ITEM WHERE KEYID=:OLD_KEYID"});
 
-    QStringList list{"old"};
+    QStringList list {"old"};
     EXPECT_TRUE(ReadDefinitionColumn(dm, QStringLiteral("rptdsProcessEndType"),
                                      QStringLiteral("FIELDMAPPING"), list));
-    EXPECT_EQ(list, (QStringList{"Completed", "Rejected", "Paused"}));
+    EXPECT_EQ(list, (QStringList {"Completed", "Rejected", "Paused"}));
     EXPECT_TRUE(ReadDefinitionColumn(dm, QStringLiteral("rptdsProcessEndType"),
                                      QStringLiteral("FILTERFIELDS"), list));
-    EXPECT_TRUE(list.isEmpty());  // NULL
-    list = QStringList{"kept"};
+    EXPECT_TRUE(list.isEmpty()); // NULL
+    list = QStringList {"kept"};
     EXPECT_FALSE(ReadDefinitionColumn(dm, QStringLiteral("rptdsNone"),
                                       QStringLiteral("FIELDMAPPING"), list));
-    EXPECT_EQ(list, QStringList{"kept"});
+    EXPECT_EQ(list, QStringList {"kept"});
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_FALSE(ReadDefinitionColumn(dm, QStringLiteral("rptdsProcessEndType"),
                                       QStringLiteral("NOSUCHCOLUMN"), list));
-    EXPECT_EQ(list, QStringList{"kept"});
+    EXPECT_EQ(list, QStringList {"kept"});
     ASSERT_EQ(prompter.errors().size(), 1);
     EXPECT_TRUE(prompter.errors().first().contains(QLatin1String("NOSUCHCOLUMN")));
     EXPECT_FALSE(dm.miscQry->isActive());
 
     Dataset *ds = dm.dtStdList;
     ds->setStatements("S", "R", "I", "U", "D");
-    EXPECT_FALSE(LoadDataSetStatements(dm, ds, QStringLiteral("O'Neil")));  // quoted, no row
+    EXPECT_FALSE(LoadDataSetStatements(dm, ds, QStringLiteral("O'Neil"))); // quoted, no row
     EXPECT_EQ(ds->selectSql(), "S");
     EXPECT_TRUE(LoadDataSetStatements(dm, ds, QStringLiteral("Customer")));
     EXPECT_EQ(ds->selectSql(), "SELECT * FROM ITEM");
@@ -286,8 +318,9 @@ TEST_F(ReportSources, RewrittenStatementsAreTriedAndLeftClosed)
 
     // Nothing to do: an empty text, or one naming no report data set.
     EXPECT_TRUE(PrepareListReport(dm, QString(), 0, nullptr, 0));
-    EXPECT_TRUE(PrepareListReport(dm, QStringLiteral("<*DS*>Gone|rptdsGone\r\n"
-                                                     "rptdsGone|X|X|=|1|\r\n"),
+    EXPECT_TRUE(PrepareListReport(dm,
+                                  QStringLiteral("<*DS*>Gone|rptdsGone\r\n"
+                                                 "rptdsGone|X|X|=|1|\r\n"),
                                   0, nullptr, 0));
     EXPECT_TRUE(PrepareDocumentReport(dm, QStringLiteral("<*DS*>\r\n"), 1, 5));
     EXPECT_EQ(items->selectSql(), before);
@@ -296,22 +329,22 @@ TEST_F(ReportSources, RewrittenStatementsAreTriedAndLeftClosed)
     EXPECT_TRUE(PrepareDocumentReport(dm, QStringLiteral("<*DS*>Item|rptdsItem\r\n"), 1, 2));
     EXPECT_FALSE(items->isActive());
     EXPECT_EQ(items->selectSql(), "SELECT * FROM ITEM WHERE KEYID=:OLD_KEYID and KEYFOLDER=1");
-    EXPECT_EQ(rows(), QStringList{"B2"});
+    EXPECT_EQ(rows(), QStringList {"B2"});
 
     // A list without filters keeps the key condition, now unbound: no rows, and no failure.
     EXPECT_TRUE(PrepareListReport(dm, QStringLiteral("<*DS*>Item|rptdsItem\r\n"), 0, nullptr, 0));
     EXPECT_EQ(rows(), QStringList());
 
     // Filters replace the key condition; the memo gets a line per condition.
-    QStringList memo{"Filters:"};
+    QStringList memo {"Filters:"};
     EXPECT_TRUE(PrepareListReport(dm,
                                   QStringLiteral("<*DS*>Item|rptdsItem\r\n"
                                                  "<*ORDER*>|Item Code=ITEMCODE\r\n"
                                                  "rptdsItem|Folder|KEYFOLDER|=|1|OR\r\n"
                                                  "rptdsItem|Code|ITEMCODE|=|'C3'|\r\n"),
                                   0, &memo, 0));
-    EXPECT_EQ(rows(), (QStringList{"A1", "B2", "C3"}));
-    EXPECT_EQ(memo, (QStringList{"Filters:", "1. Folder = 1 OR", "2. Code = 'C3' "}));
+    EXPECT_EQ(rows(), (QStringList {"A1", "B2", "C3"}));
+    EXPECT_EQ(memo, (QStringList {"Filters:", "1. Folder = 1 OR", "2. Code = 'C3' "}));
 
     // Two conditions without a connector between them: the statement cannot be opened.
     EXPECT_FALSE(PrepareListReport(dm,

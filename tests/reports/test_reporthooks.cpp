@@ -1,8 +1,8 @@
 // The report pieces wired into the main window over the delivered database: report data
 // sources built at start-up and freed at the end, and the filter panel dropping down from the
 // "Filters And Orders" columns of the report catalogue.
-#include "reports/reportdatasources.h"
 #include "reports/reportdataset.h"
+#include "reports/reportdatasources.h"
 #include "reports/ui/filterpanel.h"
 #include "reports/ui/reporthooks.h"
 #include "shell/grid/gridcolumn.h"
@@ -39,9 +39,10 @@ const QString kText = QStringLiteral("<*DS*>Work Order|rptdsWOHdr\r\n"
 TEST_F(ReportHooksTest, DefinedSourcesLiveWithTheMainWindow)
 {
     const QList<ReportDataSet *> built = builtReportDataSets(dm);
-    EXPECT_EQ(built.size(), scalar(QStringLiteral("SELECT COUNT(*) FROM DSDEFINITION "
-                                                  "WHERE DSTYPE = 5"))
-                                .toInt());
+    EXPECT_EQ(built.size(),
+              scalar(QStringLiteral("SELECT COUNT(*) FROM DSDEFINITION "
+                                    "WHERE DSTYPE = 5"))
+                  .toInt());
     ReportDataSet *orders = FindReportDataSet(dm, QStringLiteral("Work Order"));
     ReportDataSet *flow = FindReportDataSet(dm, QStringLiteral("Work Order Process Flow"));
     ASSERT_TRUE(orders && flow);
@@ -87,7 +88,7 @@ TEST_F(ReportHooksTest, FilterPanelDropsDownFromTheCatalogue)
     panel->jvbtnOkClick();
     EXPECT_EQ(GridPopup::active(), nullptr);
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT RPTFILTER FROM RPTHEADER WHERE KEYID = 5001"))
-                  .toString(),
-              QString(kText).replace(QStringLiteral("|=|1|"), QStringLiteral("|=|2|")));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT RPTFILTER FROM RPTHEADER WHERE KEYID = 5001")).toString(),
+        QString(kText).replace(QStringLiteral("|=|1|"), QStringLiteral("|=|2|")));
 }
