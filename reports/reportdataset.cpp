@@ -1,5 +1,7 @@
 #include "reports/reportdataset.h"
 
+#include <algorithm>
+
 #include "data/dataset.h"
 
 #include <stdexcept>
@@ -101,10 +103,13 @@ int ReportDataSet::datasetIndex(int fieldIndex) const
 
 QVariant ReportDataSet::value(int fieldIndex) const
 {
-    if (eof())
+    if (!isOpen() || m_dataset->recordCount() == 0)
         return QVariant();
+    // Past the last row the source stays on it, as the dataset does, so that bands printed
+    // after the data (summary, last page footer) still read the last row.
+    const int row = std::min(m_pos, m_dataset->recordCount() - 1);
     const int i = datasetIndex(fieldIndex);
-    return i < 0 ? QVariant() : m_dataset->valueAt(m_pos, i);
+    return i < 0 ? QVariant() : m_dataset->valueAt(row, i);
 }
 
 ReportDataSource *ReportDataSet::master() const

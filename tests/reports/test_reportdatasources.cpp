@@ -229,7 +229,8 @@ TEST_F(ReportSources, CursorFollowsTheMasterRow)
                 + column(lines, QStringLiteral("Item")).join(QLatin1Char(','));
     }
     EXPECT_EQ(seen, (QStringList {"INV-10:A1,B2", "INV-11:C3", "INV-12:"}));
-    EXPECT_FALSE(invoices->value(0).isValid()); // past the last row
+    // past the last row the source stays on it (summaries and last footers read it)
+    EXPECT_EQ(invoices->value(QStringLiteral("Invoice No")).toString(), QStringLiteral("INV-12"));
     lines->close();
     invoices->close();
     EXPECT_FALSE(dm.dtInvoice->isActive());
