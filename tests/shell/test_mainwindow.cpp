@@ -311,5 +311,9 @@ TEST_F(MainWindowTest, Screenshots)
     if (GridLevel *chart = w->cxCoreFunction->level(QStringLiteral("tvWOCostChart")))
         w->cxCoreFunction->showDetail(chart);
     shot("wochart.png");
+    w->navigation->setCurrentPage(1);
+    shot("about.png");
+    TfrmChangePass dlg(w.get());
+    EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/changepass.png")));
     EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -72,6 +73,16 @@ TEST_F(StartupTest, NoSettingsAndNoDatabase)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Fabrion Kx - Home"));
     EXPECT_EQ(w.lbSysInfo->count(), 6);
     EXPECT_EQ(w.lbVersion->count(), 3);
+
+    // A log-in attempt fails with the database's error, then the access-denied text.
+    prompter.clear();
+    w.edUserId->setText(QStringLiteral("ADMIN"));
+    w.edPassword->setText(QStringLiteral("KXADMIN"));
+    EXPECT_FALSE(w.edPasswordButtonClick());
+    const QStringList errors = prompter.errors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[1], Tfrmfabrikxmain::accessDeniedMessage());
+    EXPECT_EQ(w.pcMain->currentIndex(), 0);
 }
 
 TEST_F(StartupTest, FullPathElsewhereIsOpenedAndNothingWritten)
