@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     const bool ok = loginPicture().save(out.filePath(QStringLiteral("main.jpg")), "JPG", 92)
-                    && stepPicture(false).save(out.filePath(QStringLiteral("wostep3.jpg")), "JPG", 92)
-                    && stepPicture(true).save(out.filePath(QStringLiteral("wostep4.jpg")), "JPG", 92);
+        && stepPicture(false).save(out.filePath(QStringLiteral("wostep3.jpg")), "JPG", 92)
+        && stepPicture(true).save(out.filePath(QStringLiteral("wostep4.jpg")), "JPG", 92);
     return ok ? 0 : 1;
 }

@@ -16,7 +16,10 @@ void EditorRegistry::registerOpener(int tag, EditorOpener opener)
         m_openers.remove(tag);
 }
 
-void EditorRegistry::unregisterOpener(int tag) { m_openers.remove(tag); }
+void EditorRegistry::unregisterOpener(int tag)
+{
+    m_openers.remove(tag);
+}
 
 bool EditorRegistry::open(int tag, const EditorRequest &request) const
 {

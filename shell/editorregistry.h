@@ -21,15 +21,15 @@ struct NavigationItemRef
 // Everything the main window hands to an editor it opens.
 struct EditorRequest
 {
-    QWidget *owner = nullptr;        // the main window
-    bool rememberLayout = false;     // the grid-layout option at the moment of opening
-    qint64 documentKey = -1;         // the record's KEYID; -1 for a new record
-    QString templateNo;              // process templates: the template number (empty: new)
-    bool locate = false;             // standard lists: locate documentKey in the list
+    QWidget *owner = nullptr; // the main window
+    bool rememberLayout = false; // the grid-layout option at the moment of opening
+    qint64 documentKey = -1; // the record's KEYID; -1 for a new record
+    QString templateNo; // process templates: the template number (empty: new)
+    bool locate = false; // standard lists: locate documentKey in the list
     NavigationItemRef navigationItem;
-    QString viewName;                // component name of the calling view (tvInvoice ...)
-    int viewTag = 0;                 // tag of the calling view
-    QWidget *view = nullptr;         // the calling grid view, when one is shown
+    QString viewName; // component name of the calling view (tvInvoice ...)
+    int viewTag = 0; // tag of the calling view
+    QWidget *view = nullptr; // the calling grid view, when one is shown
     bool isNew() const { return documentKey <= 0 && templateNo.isEmpty() && !locate; }
 };
 
@@ -56,6 +56,9 @@ private:
     QMap<int, EditorOpener> m_openers;
 };
 
-inline EditorRegistry &editorRegistry() { return EditorRegistry::instance(); }
+inline EditorRegistry &editorRegistry()
+{
+    return EditorRegistry::instance();
+}
 
 } // namespace kx

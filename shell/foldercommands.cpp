@@ -19,15 +19,14 @@ namespace {
 bool isProtected(const Dataset &ds, int target)
 {
     return target == RecycleBin
-           && ds.value(QStringLiteral("KEYID")).toLongLong() <= kProtectedKeyLimit;
+        && ds.value(QStringLiteral("KEYID")).toLongLong() <= kProtectedKeyLimit;
 }
 
 void dropEdit(Dataset &ds)
 {
     try {
         ds.cancel();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace
@@ -57,7 +56,7 @@ bool sendAllTo(Dataset &ds, int target)
     try {
         ds.fetchAll();
         for (int row = 0; row < ds.recordCount(); ++row) {
-            ds.setCurrentRow(row);  // posts the row changed before
+            ds.setCurrentRow(row); // posts the row changed before
             if (isProtected(ds, target)) {
                 prompter().error(protectedRowMessage());
                 break;

@@ -4,7 +4,8 @@
 
 namespace kx {
 
-KeyStatePanel::KeyStatePanel(QWidget *parent) : QLabel(parent)
+KeyStatePanel::KeyStatePanel(QWidget *parent)
+    : QLabel(parent)
 {
     setObjectName(QStringLiteral("sbKeyState"));
     setTextFormat(Qt::RichText);
@@ -38,8 +39,8 @@ QString KeyStatePanel::stateText() const
         const QString t = QString::fromLatin1(text);
         return on ? t : t.toLower();
     };
-    return QStringList{word(m_caps, "CAPS"), word(m_num, "NUM"), word(m_scroll, "SCRL"),
-                       m_overwrite ? QStringLiteral("OVR") : QStringLiteral("INS")}
+    return QStringList {word(m_caps, "CAPS"), word(m_num, "NUM"), word(m_scroll, "SCRL"),
+                        m_overwrite ? QStringLiteral("OVR") : QStringLiteral("INS")}
         .join(QLatin1Char(' '));
 }
 
@@ -50,9 +51,9 @@ void KeyStatePanel::updateText()
                   : QStringLiteral("<span style='color:#9aa5b1'>%1</span>")
                         .arg(QString::fromLatin1(text));
     };
-    setText(QStringList{word(m_caps, "CAPS"), word(m_num, "NUM"), word(m_scroll, "SCRL"),
-                        QStringLiteral("<b>%1</b>")
-                            .arg(m_overwrite ? QStringLiteral("OVR") : QStringLiteral("INS"))}
+    setText(QStringList {word(m_caps, "CAPS"), word(m_num, "NUM"), word(m_scroll, "SCRL"),
+                         QStringLiteral("<b>%1</b>")
+                             .arg(m_overwrite ? QStringLiteral("OVR") : QStringLiteral("INS"))}
                 .join(QStringLiteral("&nbsp;&nbsp;")));
 }
 

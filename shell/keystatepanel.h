@@ -19,7 +19,7 @@ public:
     bool overwrite() const { return m_overwrite; }
     // A key went down (Qt::Key_CapsLock, Key_NumLock, Key_ScrollLock, Key_Insert).
     void keyPressed(int key);
-    QString stateText() const;  // "CAPS NUM SCRL INS" with the active ones in upper case
+    QString stateText() const; // "CAPS NUM SCRL INS" with the active ones in upper case
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,23 +10,24 @@ namespace kx {
 
 namespace {
 
-const char *kPaneStyle =
-    "#nbMain, #navMenuPage, #navAboutPage { background: #eaf2fb; }"
-    "QToolButton#navGroupHeader { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-    "  stop:0 #2f6db5, stop:1 #1d4f8f); color: white; font-weight: bold; border: none;"
-    "  padding: 6px 8px; text-align: left; }"
-    "QToolButton#navGroupHeader:hover { background: #3a7fcf; }"
-    "QToolButton[navItem=\"true\"] { background: transparent; border: none; color: #12325c;"
-    "  padding: 4px 10px; text-align: left; }"
-    "QToolButton[navItem=\"true\"]:hover { background: #cfe2f7; border-radius: 3px; }"
-    "QToolButton#navPageButton { background: #dbe8f6; border: 1px solid #a9c3e2;"
-    "  padding: 6px; font-weight: bold; color: #12325c; }"
-    "QToolButton#navPageButton:checked { background: #ffd66b; }";
+const char *kPaneStyle
+    = "#nbMain, #navMenuPage, #navAboutPage { background: #eaf2fb; }"
+      "QToolButton#navGroupHeader { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+      "  stop:0 #2f6db5, stop:1 #1d4f8f); color: white; font-weight: bold; border: none;"
+      "  padding: 6px 8px; text-align: left; }"
+      "QToolButton#navGroupHeader:hover { background: #3a7fcf; }"
+      "QToolButton[navItem=\"true\"] { background: transparent; border: none; color: #12325c;"
+      "  padding: 4px 10px; text-align: left; }"
+      "QToolButton[navItem=\"true\"]:hover { background: #cfe2f7; border-radius: 3px; }"
+      "QToolButton#navPageButton { background: #dbe8f6; border: 1px solid #a9c3e2;"
+      "  padding: 6px; font-weight: bold; color: #12325c; }"
+      "QToolButton#navPageButton:checked { background: #ffd66b; }";
 
 } // namespace
 
 NavigationGroup::NavigationGroup(const QString &caption, const QString &hint, QWidget *parent)
-    : QWidget(parent), m_caption(caption)
+    : QWidget(parent)
+    , m_caption(caption)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
@@ -58,8 +59,8 @@ void NavigationGroup::setExpanded(bool on)
     emit expandedChanged(on);
 }
 
-QToolButton *NavigationGroup::addItem(const QString &caption, int tag, const QString &hint,
-                                      const QIcon &icon)
+QToolButton *
+NavigationGroup::addItem(const QString &caption, int tag, const QString &hint, const QIcon &icon)
 {
     auto *b = new QToolButton(m_body);
     b->setObjectName(QStringLiteral("navItem%1").arg(tag));
@@ -78,7 +79,8 @@ QToolButton *NavigationGroup::addItem(const QString &caption, int tag, const QSt
     return b;
 }
 
-NavigationPane::NavigationPane(QWidget *parent) : QWidget(parent)
+NavigationPane::NavigationPane(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kPaneStyle));
@@ -127,8 +129,8 @@ QStringList NavigationPane::pageCaptions() const
     return {m_menuButton->text(), m_aboutButton->text()};
 }
 
-NavigationGroup *NavigationPane::addGroup(const QString &caption, const QString &hint,
-                                          bool expanded)
+NavigationGroup *
+NavigationPane::addGroup(const QString &caption, const QString &hint, bool expanded)
 {
     auto *g = new NavigationGroup(caption, hint, m_menu);
     g->setExpanded(expanded);
@@ -181,7 +183,10 @@ void NavigationPane::setCurrentPage(int page)
     m_aboutButton->setChecked(page == 1);
 }
 
-int NavigationPane::currentPage() const { return m_pages->currentIndex(); }
+int NavigationPane::currentPage() const
+{
+    return m_pages->currentIndex();
+}
 
 void NavigationPane::clickItem(int tag)
 {

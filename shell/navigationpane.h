@@ -51,7 +51,7 @@ public:
     QToolButton *item(int tag) const;
     QString itemCaption(int tag) const;
     void setItemVisible(int tag, bool visible);
-    bool isItemVisible(int tag) const;  // visible as far as the pane is concerned
+    bool isItemVisible(int tag) const; // visible as far as the pane is concerned
 
     // Pages: 0 the menu ("Kx Menu"), 1 the about page ("About Us").
     void setCurrentPage(int page);

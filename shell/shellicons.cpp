@@ -55,7 +55,7 @@ const QHash<QString, Glyph> &glyphs()
 
 QIcon shellIcon(const QString &name, int size)
 {
-    const Glyph g = glyphs().value(name, Glyph{"", 0x7b8794});
+    const Glyph g = glyphs().value(name, Glyph {"", 0x7b8794});
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);

@@ -14,7 +14,8 @@
 
 namespace kx {
 
-TfrmChangePass::TfrmChangePass(QWidget *parent) : QDialog(parent)
+TfrmChangePass::TfrmChangePass(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmChangePass"));
     setWindowTitle(QStringLiteral("Change Password"));
@@ -58,15 +59,18 @@ QString TfrmChangePass::deniedMessage()
 
 bool TfrmChangePass::btnChangeClick()
 {
-    const bool changed =
-        dm()->ChangePassword(session().currentUserId, edOldPass->text(), edNewPass->text());
+    const bool changed
+        = dm()->ChangePassword(session().currentUserId, edOldPass->text(), edNewPass->text());
     if (!changed)
         prompter().error(deniedMessage());
     accept();
     return changed;
 }
 
-void TfrmChangePass::btnCancelClick() { reject(); }
+void TfrmChangePass::btnCancelClick()
+{
+    reject();
+}
 
 void TfrmChangePass::execute(QWidget *owner)
 {

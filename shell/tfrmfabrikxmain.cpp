@@ -16,10 +16,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kx {
@@ -30,7 +30,8 @@ Tfrmfabrikxmain::Hooks &Tfrmfabrikxmain::hooks()
     return h;
 }
 
-Tfrmfabrikxmain::Tfrmfabrikxmain(QWidget *parent) : QMainWindow(parent)
+Tfrmfabrikxmain::Tfrmfabrikxmain(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmfabrikxmain"));
     buildUi();
@@ -123,8 +124,8 @@ void Tfrmfabrikxmain::loadPictures()
         const QImage img = reader.read();
         if (img.isNull()) {
             // The first picture that cannot be loaded is reported; the rest are not tried.
-            prompter().error(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.file),
-                                                          reader.errorString()));
+            prompter().error(
+                QStringLiteral("%1: %2").arg(QString::fromLatin1(p.file), reader.errorString()));
             break;
         }
         *p.target = QPixmap::fromImage(img);

@@ -55,10 +55,10 @@ public:
     bool connected() const { return m_connected; }
 
     // ---- Controls named as the program knows them
-    QStackedWidget *pcMain = nullptr;      // 0 log-in page (tsLogPage), 1 main page (tsMainPage)
+    QStackedWidget *pcMain = nullptr; // 0 log-in page (tsLogPage), 1 main page (tsMainPage)
     QWidget *tsLogPage = nullptr;
     QWidget *tsMainPage = nullptr;
-    QStackedWidget *jvPageCtrl = nullptr;  // 0 home (jvmainpage), 1 list (jvInvpage), 2 maintenance
+    QStackedWidget *jvPageCtrl = nullptr; // 0 home (jvmainpage), 1 list (jvInvpage), 2 maintenance
     QWidget *jvmainpage = nullptr;
     QWidget *jvInvpage = nullptr;
     QWidget *jvMaintenance = nullptr;
@@ -70,7 +70,7 @@ public:
     QLabel *lblPassword = nullptr;
     QLineEdit *edUserId = nullptr;
     QLineEdit *edPassword = nullptr;
-    QAction *edPasswordButton = nullptr;   // the button at the right end of the password box
+    QAction *edPasswordButton = nullptr; // the button at the right end of the password box
 
     // home page
     QWidget *stepPanel = nullptr;
@@ -91,7 +91,7 @@ public:
     QToolButton *tbFolder = nullptr;
     Grid *cxCoreFunction = nullptr;
     QLabel *statusPanel[3] = {nullptr, nullptr, nullptr};
-    QLabel *statusIcon[2] = {nullptr, nullptr};  // icons of panels 0 and 1
+    QLabel *statusIcon[2] = {nullptr, nullptr}; // icons of panels 0 and 1
     KeyStatePanel *keyState = nullptr;
 
     // maintenance page
@@ -107,7 +107,7 @@ public:
 
     // menus
     QMenu *pmFolder = nullptr;
-    QAction *pmiFolder[4] = {nullptr, nullptr, nullptr, nullptr};  // by folder code 1..3
+    QAction *pmiFolder[4] = {nullptr, nullptr, nullptr, nullptr}; // by folder code 1..3
     QMenu *pmSendTo = nullptr;
     QAction *pmiSendTo = nullptr;
     QAction *pmiSendAllTo = nullptr;
@@ -133,37 +133,37 @@ public:
     // main window; an empty hook does nothing.
     struct Hooks
     {
-        std::function<void()> print;                 // "Print" (focused row of the view)
-        std::function<void()> design;                // "Design Rpt"
-        std::function<void(int command)> reportCommand;  // detail-row menu of the report view:
-                                                     // 0 from system, 1 from selected,
-                                                     // 3 set default, 4 import, 5 export
-        std::function<void()> startProcess;          // work-order transaction menu
+        std::function<void()> print; // "Print" (focused row of the view)
+        std::function<void()> design; // "Design Rpt"
+        std::function<void(int command)> reportCommand; // detail-row menu of the report view:
+                                                        // 0 from system, 1 from selected,
+                                                        // 3 set default, 4 import, 5 export
+        std::function<void()> startProcess; // work-order transaction menu
         std::function<void()> closeProcess;
         std::function<void(const QString &endType)> finalize;
         // A view's grid levels were just built (once per view): set callbacks of its columns.
         std::function<void(Tfrmfabrikxmain &, GridView *top)> viewCreated;
-        std::function<void(Tfrmfabrikxmain &)> connectedStartup;  // report data sources ...
-        std::function<void(Tfrmfabrikxmain &)> closing;  // frees report data sources
+        std::function<void(Tfrmfabrikxmain &)> connectedStartup; // report data sources ...
+        std::function<void(Tfrmfabrikxmain &)> closing; // frees report data sources
         std::function<void(Tfrmfabrikxmain &)> maintenancePage;
     };
     static Hooks &hooks();
 
     // ---- Start-up and settings (home page)
-    void cbDSPropertiesInitPopup();   // refills the list from *.FDB files of ApplicationFolder
+    void cbDSPropertiesInitPopup(); // refills the list from *.FDB files of ApplicationFolder
     void btnSaveSettingsClick();
-    void openWebAddress();            // the address box's button, double-click and Enter
+    void openWebAddress(); // the address box's button, double-click and Enter
     QString lastOpenedUrl() const { return m_lastUrl; }
-    void stepClick(int step);         // home-page shortcuts 1 to 4
+    void stepClick(int step); // home-page shortcuts 1 to 4
     // Entries of the "Finalize Process" submenu, one per end type except "In Process".
     void setFinalizeEntries(const QStringList &endTypes);
 
     // ---- Log-in
-    bool edPasswordButtonClick();     // the password box's button
-    void edPasswordExit();            // leaving the password box after a change
+    bool edPasswordButtonClick(); // the password box's button
+    void edPasswordExit(); // leaving the password box after a change
     bool login(bool fromButton);
     void btnLogOffClick();
-    void changePasswordClick();       // the "Change Password" item
+    void changePasswordClick(); // the "Change Password" item
     static QString accessDeniedMessage();
 
     // ---- Navigation and pages
@@ -194,7 +194,7 @@ public:
     void tbColumnsClick();
     void tbPrintClick();
     void tbDesignClick();
-    void rowDoubleClick();            // double-click on the focused row of the current view
+    void rowDoubleClick(); // double-click on the focused row of the current view
     void toolButtonHovered(QToolButton *button);
 
     // ---- Folders
@@ -211,10 +211,10 @@ public:
     void pmiWODeleteClick();
 
     // ---- Layouts
-    void storeFocusedLayout();        // on closing
+    void storeFocusedLayout(); // on closing
     GridView *levelView(int levelTag) const;
     GridLevel *focusedGridLevel() const;
-    int focusedDetailRowCount() const;  // rows of the focused detail under its master row
+    int focusedDetailRowCount() const; // rows of the focused detail under its master row
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

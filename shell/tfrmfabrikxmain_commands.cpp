@@ -17,12 +17,21 @@ namespace kx {
 
 namespace {
 
-bool isStandardList(int tag) { return tag >= 10 && tag <= 70 && tag % 10 == 0; }
+bool isStandardList(int tag)
+{
+    return tag >= 10 && tag <= 70 && tag % 10 == 0;
+}
 
 bool opensEditor(int tag)
 {
     switch (tag) {
-    case 100: case 200: case 300: case 400: case 600: case 620: case 640:
+    case 100:
+    case 200:
+    case 300:
+    case 400:
+    case 600:
+    case 620:
+    case 640:
         return true;
     default:
         return isStandardList(tag);
@@ -44,12 +53,13 @@ void Tfrmfabrikxmain::buildDetailMenus()
                                QStringLiteral("pmiCreateFromSystem"));
     pmiCreateFromSelected = item(QStringLiteral("Create New From Selected Title"),
                                  QStringLiteral("pmiCreateFromSelected"));
-    pmiDeleteTitle = item(QStringLiteral("Delete Selected Title"), QStringLiteral("pmiDeleteTitle"));
+    pmiDeleteTitle
+        = item(QStringLiteral("Delete Selected Title"), QStringLiteral("pmiDeleteTitle"));
     pmiSetDefault = item(QStringLiteral("Set As Default Report"), QStringLiteral("pmiSetDefault"));
     pmiImportLayout = item(QStringLiteral("Import Report Structure From..."),
                            QStringLiteral("pmiImportLayout"));
-    pmiExportLayout = item(QStringLiteral("Export Report Structure To..."),
-                           QStringLiteral("pmiExportLayout"));
+    pmiExportLayout
+        = item(QStringLiteral("Export Report Structure To..."), QStringLiteral("pmiExportLayout"));
     const QList<QPair<QAction *, int>> reportItems = {{pmiCreateFromSystem, 0},
                                                       {pmiCreateFromSelected, 1},
                                                       {pmiSetDefault, 3},
@@ -228,15 +238,17 @@ void Tfrmfabrikxmain::pmWOTranPopup()
 {
     Dataset *ds = datasetOfLevel(m_focus.tag);
     const bool inProcess = m_focus.tag == 642 && ds && ds->currentRow() >= 0
-                           && ds->value(QStringLiteral("OUTTYPE")).toString()
-                                  == QLatin1String("In Process");
+        && ds->value(QStringLiteral("OUTTYPE")).toString() == QLatin1String("In Process");
     pmiWODelete->setVisible(true);
     pmiStartProcess->setVisible(inProcess);
     pmiCloseProcess->setVisible(m_focus.tag == 643);
     pmiFinalize->menuAction()->setVisible(inProcess);
 }
 
-void Tfrmfabrikxmain::pmiWODeleteClick() { deleteFocusedDetailRow(m_focus.detail); }
+void Tfrmfabrikxmain::pmiWODeleteClick()
+{
+    deleteFocusedDetailRow(m_focus.detail);
+}
 
 void Tfrmfabrikxmain::deleteFocusedDetailRow(bool rereadMaster)
 {

@@ -76,8 +76,8 @@ void Tfrmfabrikxmain::pmSendToPopup()
 {
     Dataset *hdr = dm()->dtMainHdr;
     const QString tranType = hdr->isActive() && hdr->currentRow() >= 0
-                                 ? hdr->value(QStringLiteral("TRANTYPE")).toString()
-                                 : QString();
+        ? hdr->value(QStringLiteral("TRANTYPE")).toString()
+        : QString();
     const SendToMenu m = sendToMenu(m_folder, m_viewTag, tranType);
     pmiSendTo->setEnabled(m.sendToEnabled);
     pmiSendAllTo->setEnabled(m.sendAllEnabled);

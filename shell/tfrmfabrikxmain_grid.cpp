@@ -25,10 +25,10 @@ bool editableColumn(const QString &view, const ViewColumn &c)
 {
     if (c.editor == EditorKind::Popup || c.editor == EditorKind::Action)
         return true;
-    static const QStringList reportFields = {QStringLiteral("GROUPING"), QStringLiteral("RPTNAME"),
-                                             QStringLiteral("REMARK")};
+    static const QStringList reportFields
+        = {QStringLiteral("GROUPING"), QStringLiteral("RPTNAME"), QStringLiteral("REMARK")};
     return (view == QLatin1String("tvReport") || view == QLatin1String("tvAvailRpt"))
-           && reportFields.contains(c.field);
+        && reportFields.contains(c.field);
 }
 
 GridColumnDecl toColumn(const QString &view, const ViewColumn &c)
@@ -54,7 +54,7 @@ QList<GridSummaryDecl> toSummaries(const QList<ViewSummary> &sums)
 {
     QList<GridSummaryDecl> out;
     for (const ViewSummary &s : sums)
-        out << GridSummaryDecl{s.kind, s.field, s.format};
+        out << GridSummaryDecl {s.kind, s.field, s.format};
     return out;
 }
 
@@ -88,7 +88,7 @@ GridViewDecl toGridDecl(const ViewDecl &view)
     g.footer = toSummaries(view.footer);
     g.groupRow = toSummaries(view.groupRow);
     if (!view.groupBy.isEmpty())
-        g.groupBy << GridSortDecl{view.groupBy, Qt::AscendingOrder};
+        g.groupBy << GridSortDecl {view.groupBy, Qt::AscendingOrder};
     for (const ViewDetail &d : view.details)
         g.details.push_back(toGridDecl(d));
     return g;
@@ -98,10 +98,9 @@ void Tfrmfabrikxmain::createGrid()
 {
     cxCoreFunction = new Grid(jvInvpage);
     cxCoreFunction->setObjectName(QStringLiteral("cxCoreFunction"));
-    connect(cxCoreFunction, &Grid::focusedLevelChanged, this,
-            [this](GridLevel *focused, GridLevel *previous) {
-                onGridFocusChanged(previous, focused);
-            });
+    connect(
+        cxCoreFunction, &Grid::focusedLevelChanged, this,
+        [this](GridLevel *focused, GridLevel *previous) { onGridFocusChanged(previous, focused); });
 }
 
 void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
@@ -111,15 +110,17 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
     // Table levels get their dataset's model when their view is shown (activateGridLevel); the
     // chart draws its own widget.
     GridViewDecl decl = toGridDecl(view);
-    const std::function<void(GridViewDecl &, const ViewDetail &)> bind =
-        [&](GridViewDecl &g, const ViewDetail &d) {
-            if (d.chart) {
-                Dataset *ds = dm()->findDataset(d.dataset);
-                g.createWidget = [ds](QWidget *parent) { return new WoCostChart(ds, parent); };
-            }
-            for (size_t i = 0; i < d.details.size(); ++i)
-                bind(g.details[i], d.details[i]);
-        };
+    const std::function<void(GridViewDecl &, const ViewDetail &)> bind
+        = [&](GridViewDecl &g, const ViewDetail &d) {
+              if (d.chart) {
+                  Dataset *ds = dm()->findDataset(d.dataset);
+                  g.createWidget = [ds](QWidget *parent) {
+                      return new WoCostChart(ds, parent);
+                  };
+              }
+              for (size_t i = 0; i < d.details.size(); ++i)
+                  bind(g.details[i], d.details[i]);
+          };
     for (size_t i = 0; i < view.details.size(); ++i)
         bind(decl.details[i], view.details[i]);
 
@@ -135,10 +136,17 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
                         cxCoreFunction->setFocusedLevel(level);
                     QMenu *menu = nullptr;
                     switch (contextMenuOf(level->tag())) {
-                    case ContextMenu::SendTo: menu = pmSendTo; break;
-                    case ContextMenu::DetailRows: menu = pmDetail; break;
-                    case ContextMenu::WorkOrderTransaction: menu = pmWOTran; break;
-                    case ContextMenu::None: break;
+                    case ContextMenu::SendTo:
+                        menu = pmSendTo;
+                        break;
+                    case ContextMenu::DetailRows:
+                        menu = pmDetail;
+                        break;
+                    case ContextMenu::WorkOrderTransaction:
+                        menu = pmWOTran;
+                        break;
+                    case ContextMenu::None:
+                        break;
                     }
                     if (menu)
                         menu->popup(target->mapToGlobal(pos));
@@ -156,9 +164,8 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
             wire(d);
     };
     wire(top);
-    connect(top, &GridView::cellDoubleClicked, this, [this](int, GridColumn *) {
-        rowDoubleClick();
-    });
+    connect(top, &GridView::cellDoubleClicked, this,
+            [this](int, GridColumn *) { rowDoubleClick(); });
     if (hooks().viewCreated)
         hooks().viewCreated(*this, top);
 }
@@ -235,11 +242,11 @@ int Tfrmfabrikxmain::focusedDetailRowCount() const
 
 void Tfrmfabrikxmain::setFocusedLevel(int levelTag)
 {
-    GridLevel *level = levelTag == 0 && cxCoreFunction ? cxCoreFunction->level(
-                                                             QStringLiteral("tvWOCostChart"))
-                                                       : levelView(levelTag);
+    GridLevel *level = levelTag == 0 && cxCoreFunction
+        ? cxCoreFunction->level(QStringLiteral("tvWOCostChart"))
+        : levelView(levelTag);
     if (level && cxCoreFunction->focusedLevel() != level)
-        cxCoreFunction->setFocusedLevel(level);  // comes back through onGridFocusChanged
+        cxCoreFunction->setFocusedLevel(level); // comes back through onGridFocusChanged
     updateFocus(levelTag);
 }
 

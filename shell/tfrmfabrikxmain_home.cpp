@@ -32,9 +32,9 @@ class DataSourceBox : public QComboBox
 {
 public:
     DataSourceBox(QWidget *parent, std::function<void()> initPopup)
-        : QComboBox(parent), m_init(std::move(initPopup))
-    {
-    }
+        : QComboBox(parent)
+        , m_init(std::move(initPopup))
+    { }
     void showPopup() override
     {
         m_init();
@@ -87,8 +87,8 @@ void Tfrmfabrikxmain::buildHomePage()
     auto *steps = new QHBoxLayout(stepPanel);
     const char *stepHints[] = {"", "Click here to setup My Company Details",
                                "Click here to create Work Order", "Click here to print Work Order"};
-    const char *stepTexts[] = {"1. Log In", "2. My Company", "3. New Work Order",
-                               "4. Print Work Order"};
+    const char *stepTexts[]
+        = {"1. Log In", "2. My Company", "3. New Work Order", "4. Print Work Order"};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QToolButton(stepPanel);
         b->setObjectName(QStringLiteral("imgStep%1").arg(i + 1));
@@ -139,7 +139,8 @@ void Tfrmfabrikxmain::buildHomePage()
     grid->addWidget(note, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Grid Layout"), settingsBox), 2, 0);
     cbAutoLyt = new QCheckBox(
-        QStringLiteral("Always remember the layout of grids and auto load on startup"), settingsBox);
+        QStringLiteral("Always remember the layout of grids and auto load on startup"),
+        settingsBox);
     cbAutoLyt->setObjectName(QStringLiteral("cbAutoLyt"));
     grid->addWidget(cbAutoLyt, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);

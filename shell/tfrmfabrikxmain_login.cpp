@@ -108,6 +108,9 @@ void Tfrmfabrikxmain::btnLogOffClick()
     edUserId->setFocus();
 }
 
-void Tfrmfabrikxmain::changePasswordClick() { TfrmChangePass::execute(this); }
+void Tfrmfabrikxmain::changePasswordClick()
+{
+    TfrmChangePass::execute(this);
+}
 
 } // namespace kx

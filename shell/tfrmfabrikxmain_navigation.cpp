@@ -46,8 +46,7 @@ const std::vector<NavGroupDecl> &navigationGroups()
           {"My Sales Person", 30, "Your sales person details", "salesperson"},
           {"My Supplier", 40, "Enter supplier details", "supplier"},
           {"Payment Type", 50,
-           "Define your type of payments such as Rental, Purchases, Sundries, and etc.",
-           "paytype"},
+           "Define your type of payments such as Rental, Purchases, Sundries, and etc.", "paytype"},
           {"My Processes", 60, "", "process"},
           {"My User", 70, "", "user"}}},
         {"Reports/Maint",
@@ -62,8 +61,8 @@ const std::vector<NavGroupDecl> &navigationGroups()
          true,
          {{"Cash Bill", 100, "Use Cash Bill when involve cash transactions", "cashbill"},
           {"Invoice", 200, "Manage invoices", "invoice"},
-          {"Payment", 300,
-           "Use Payment to pay your bills such as electricity, expenses, and etc", "payment"},
+          {"Payment", 300, "Use Payment to pay your bills such as electricity, expenses, and etc",
+           "payment"},
           {"Inventory (in/out)", 400, "Receive or Issue inventory in this interface",
            "inventory"}}},
         {"Work Order",
@@ -90,8 +89,8 @@ void Tfrmfabrikxmain::buildNavigation()
     navigation->setObjectName(QStringLiteral("nbMain"));
     navigation->setMinimumWidth(190);
     for (const NavGroupDecl &g : navigationGroups()) {
-        NavigationGroup *group =
-            navigation->addGroup(QString::fromLatin1(g.caption), tipText(g.hint), g.expanded);
+        NavigationGroup *group
+            = navigation->addGroup(QString::fromLatin1(g.caption), tipText(g.hint), g.expanded);
         for (const NavItemDecl &i : g.items)
             group->addItem(QString::fromLatin1(i.caption), i.tag, tipText(i.hint),
                            shellIcon(QString::fromLatin1(i.icon), 20));
@@ -161,7 +160,10 @@ void Tfrmfabrikxmain::btnHomeClick()
     btnHome->hide();
 }
 
-void Tfrmfabrikxmain::btnCloseClick() { close(); }
+void Tfrmfabrikxmain::btnCloseClick()
+{
+    close();
+}
 
 QString Tfrmfabrikxmain::statusText(int panel) const
 {

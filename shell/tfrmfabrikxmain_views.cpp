@@ -38,10 +38,10 @@ void Tfrmfabrikxmain::buildListPage()
     auto *bar = new QWidget(jvInvpage);
     bar->setObjectName(QStringLiteral("tbList"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral(
-        "#tbList { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbff,"
-        "  stop:1 #dbe8f6); border-bottom: 1px solid #a9c3e2; }"
-        "#tbList QToolButton { padding: 2px 8px; color: #12325c; }"));
+    bar->setStyleSheet(
+        QStringLiteral("#tbList { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbff,"
+                       "  stop:1 #dbe8f6); border-bottom: 1px solid #a9c3e2; }"
+                       "#tbList QToolButton { padding: 2px 8px; color: #12325c; }"));
     auto *bl = new QHBoxLayout(bar);
     bl->setContentsMargins(6, 4, 6, 4);
     const auto tool = [this, bar, bl](const QString &caption, const QString &name,
@@ -61,25 +61,24 @@ void Tfrmfabrikxmain::buildListPage()
     };
     tbNew = tool(QStringLiteral("New"), QStringLiteral("tbNew"), QStringLiteral("new"),
                  QStringLiteral("Create New Document"));
-    tbSendTo = tool(QStringLiteral("Send To"), QStringLiteral("tbSendTo"),
-                    QStringLiteral("sendto"),
+    tbSendTo = tool(QStringLiteral("Send To"), QStringLiteral("tbSendTo"), QStringLiteral("sendto"),
                     QStringLiteral("Send To \r\nArchive rows to keep the lists short, or send "
                                    "them to the Recycle Bin; deleted rows stay in the Recycle "
                                    "Bin until it is emptied."));
     tbRefresh = tool(QStringLiteral("Refresh"), QStringLiteral("tbRefresh"),
                      QStringLiteral("refresh"), QStringLiteral("Refresh Current Folder"));
-    tbColumns = tool(QStringLiteral("Columns"), QStringLiteral("tbColumns"),
-                     QStringLiteral("columns"),
-                     QStringLiteral("Customize Columns \r\nAdd or remove columns from current "
-                                    "grid"));
+    tbColumns
+        = tool(QStringLiteral("Columns"), QStringLiteral("tbColumns"), QStringLiteral("columns"),
+               QStringLiteral("Customize Columns \r\nAdd or remove columns from current "
+                              "grid"));
     tbPrint = tool(QStringLiteral("Print"), QStringLiteral("tbPrint"), QStringLiteral("print"),
                    QStringLiteral("Print Selected Document \r\nThe default report format is "
                                   "configured in the Report section. \r\nYou can set to another "
                                   "report format if necessary."));
-    tbDesign = tool(QStringLiteral("Design Rpt"), QStringLiteral("tbDesign"),
-                    QStringLiteral("design"),
-                    QStringLiteral("Design Report/Document \r\nIt will allow you to customize "
-                                   "the default report format set in Report section."));
+    tbDesign
+        = tool(QStringLiteral("Design Rpt"), QStringLiteral("tbDesign"), QStringLiteral("design"),
+               QStringLiteral("Design Report/Document \r\nIt will allow you to customize "
+                              "the default report format set in Report section."));
     bl->addStretch(1);
     tbFolder = tool(folderCaption(DefaultFolder), QStringLiteral("tbFolder"),
                     QStringLiteral("folder1"), folderHint(DefaultFolder));
@@ -96,8 +95,9 @@ void Tfrmfabrikxmain::buildListPage()
     auto *status = new QWidget(jvInvpage);
     status->setObjectName(QStringLiteral("sbMain"));
     status->setAttribute(Qt::WA_StyledBackground);
-    status->setStyleSheet(QStringLiteral("#sbMain { background: #eef3f9; border-top: 1px solid "
-                                         "#c4d6ec; } #sbMain QLabel { padding: 2px 6px; } #sbMain QLabel#sbIcon { padding: 0; }"));
+    status->setStyleSheet(QStringLiteral(
+        "#sbMain { background: #eef3f9; border-top: 1px solid "
+        "#c4d6ec; } #sbMain QLabel { padding: 2px 6px; } #sbMain QLabel#sbIcon { padding: 0; }"));
     auto *sl = new QHBoxLayout(status);
     sl->setContentsMargins(2, 1, 2, 1);
     for (QLabel *&icon : statusIcon) {
@@ -128,8 +128,8 @@ void Tfrmfabrikxmain::buildListPage()
 void Tfrmfabrikxmain::toolButtonHovered(QToolButton *button)
 {
     // The hint goes to panel 0, whose icon is removed.
-    statusPanel[0]->setText(button->property("toolHint").toString().replace(
-        QLatin1String("\r\n"), QLatin1String(" ")));
+    statusPanel[0]->setText(
+        button->property("toolHint").toString().replace(QLatin1String("\r\n"), QLatin1String(" ")));
     statusIcon[0]->clear();
     statusIcon[0]->hide();
 }
@@ -146,7 +146,10 @@ void Tfrmfabrikxmain::showFolderInStatus()
     tbFolder->setIcon(shellIcon(QStringLiteral("folder%1").arg(m_folder), 30));
 }
 
-const ViewDecl *Tfrmfabrikxmain::currentView() const { return findView(m_viewTag); }
+const ViewDecl *Tfrmfabrikxmain::currentView() const
+{
+    return findView(m_viewTag);
+}
 
 bool Tfrmfabrikxmain::ShowView(int tag)
 {
@@ -198,8 +201,8 @@ void Tfrmfabrikxmain::openDetailDatasets(const ViewDecl &view)
         if (!ds)
             return;
         if (!det.fixedStatements) {
-            ds->setStatements(formatSql(det.select, {m_folder, m_folder}), det.refresh,
-                              det.insert, det.update, det.del);
+            ds->setStatements(formatSql(det.select, {m_folder, m_folder}), det.refresh, det.insert,
+                              det.update, det.del);
             ds->setUpdateTable(det.updateTable);
         }
         // Every detail dataset reads all its rows once; the grid shows under each master row
@@ -228,7 +231,7 @@ void Tfrmfabrikxmain::updateFocus(int levelTag)
     f.detail = findView(levelTag) == nullptr;
     f.masterTag = f.detail ? parentLevelTag(levelTag) : levelTag;
     f.table = true;
-    if (levelTag == 0) {  // the cost chart of the work orders
+    if (levelTag == 0) { // the cost chart of the work orders
         f.detail = true;
         f.table = false;
         f.masterTag = 620;

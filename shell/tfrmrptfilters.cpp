@@ -2,7 +2,8 @@
 
 namespace kx {
 
-Tfrmrptfilters::Tfrmrptfilters(QWidget *parent) : QWidget(parent)
+Tfrmrptfilters::Tfrmrptfilters(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmrptfilters"));
 }

@@ -84,8 +84,8 @@ ViewDecl listView(int tag, const char *caption, const char *name, const char *ta
     return v;
 }
 
-ViewDecl procView(int tag, const char *caption, const char *name, const char *select,
-                  const char *table)
+ViewDecl
+procView(int tag, const char *caption, const char *name, const char *select, const char *table)
 {
     ViewDecl v;
     v.tag = tag;
@@ -157,14 +157,15 @@ std::vector<ViewDecl> buildCatalogue()
     ViewDecl itemIn = procView(400, "Item Receiving", "tvItemIn",
                                "SELECT * FROM ITEMINSUMMARY(%d,%d)", "ITEMIN");
     itemIn.setList = QStringLiteral("KEYFOLDER=:KEYFOLDER")
-                     + QStringLiteral(",ITEMCODE=:ITEMCODE,RECDATE=:RECDATE,"
-                                      "DESCRIPTION1=:DESCRIPTION1,UNITPRICE=:UNITPRICE,")
-                     + QStringLiteral(" UOM=:UOM ,RECFROM=:RECFROM,RECQTY=:RECQTY,"
-                                      "ISSUEQTY=:ISSUEQTY,INSERTCHILD= ")
-                     + QStringLiteral("'Y'") + QStringLiteral(", ")
-                     + QStringLiteral(" LASTISSUEDTO=:LASTISSUEDTO,LASTISSUEDQTY=:LASTISSUEDQTY,"
-                                      "LASTISSUEDDATE=:LASTISSUEDDATE ");
-    itemIn.refreshTemplate = QStringLiteral("SELECT * FROM  ITEMINSUMMARY(%d,%d) where KEYID=:OLD_KEYID");
+        + QStringLiteral(",ITEMCODE=:ITEMCODE,RECDATE=:RECDATE,"
+                         "DESCRIPTION1=:DESCRIPTION1,UNITPRICE=:UNITPRICE,")
+        + QStringLiteral(" UOM=:UOM ,RECFROM=:RECFROM,RECQTY=:RECQTY,"
+                         "ISSUEQTY=:ISSUEQTY,INSERTCHILD= ")
+        + QStringLiteral("'Y'") + QStringLiteral(", ")
+        + QStringLiteral(" LASTISSUEDTO=:LASTISSUEDTO,LASTISSUEDQTY=:LASTISSUEDQTY,"
+                         "LASTISSUEDDATE=:LASTISSUEDDATE ");
+    itemIn.refreshTemplate
+        = QStringLiteral("SELECT * FROM  ITEMINSUMMARY(%d,%d) where KEYID=:OLD_KEYID");
     ViewDetail itemOut = detail(420, "Item Issueing", "tvItemOut", "dtCoreDet");
     itemOut.select = QStringLiteral("SELECT * FROM ITEMOUTSUMMARY(%d,%d) order by fkeyid ");
     itemOut.del = QStringLiteral("DELETE FROM ITEMOUT WHERE KEYID=:OLD_KEYID");
@@ -178,8 +179,8 @@ std::vector<ViewDecl> buildCatalogue()
     templ.groupBy = QStringLiteral("TEMPLATENO");
     views.push_back(templ);
 
-    ViewDecl wo = procView(620, "Work Order", "tvWO", "SELECT * FROM WOHDRSUMMARY(%d,%d)",
-                           "WORKORDERHDR");
+    ViewDecl wo
+        = procView(620, "Work Order", "tvWO", "SELECT * FROM WOHDRSUMMARY(%d,%d)", "WORKORDERHDR");
     ViewDetail flow = detail(622, "Required Process Flow", "tvWOProcessFlow", "dtCoreDet");
     flow.updateTable = QStringLiteral("WORKORDERPROCESSFLOW");
     flow.select = QStringLiteral(
@@ -205,8 +206,8 @@ std::vector<ViewDecl> buildCatalogue()
 
     ViewDecl trans = procView(640, "Work Order Transaction", "tvWOTrans",
                               "SELECT * FROM WOHDRTRANSUMMARY(%d,%d)", "WORKORDERDET");
-    trans.refreshTemplate =
-        QStringLiteral("SELECT * FROM  WOHDRTRANSUMMARY(%d,%d) where KEYID=:OLD_KEYID");
+    trans.refreshTemplate
+        = QStringLiteral("SELECT * FROM  WOHDRTRANSUMMARY(%d,%d) where KEYID=:OLD_KEYID");
     trans.groupBy = QStringLiteral("WORKORDERNO");
     ViewDetail out = detail(642, "Finished Process", "tvWODetOut", "dtCoreDet");
     out.updateTable = QStringLiteral("WORKORDERDETOUT");
@@ -223,8 +224,7 @@ std::vector<ViewDecl> buildCatalogue()
         ":USERNUMFIELD1)");
     ViewDetail child = detail(643, "Child Process Transaction", "tvWODetOutChild", "dtCoreDet2");
     child.masterSource = QStringLiteral("dsCoreDet");
-    child.select =
-        QStringLiteral("SELECT * FROM WORKORDERDETOUTCHILD ORDER BY FKEYID,KEYID DESC");
+    child.select = QStringLiteral("SELECT * FROM WORKORDERDETOUTCHILD ORDER BY FKEYID,KEYID DESC");
     child.refresh = QStringLiteral(
         "SELECT * FROM WORKORDERDETOUTCHILD WHERE KEYID=:OLD_KEYID ORDER BY FKEYID,KEYID");
     child.del = QStringLiteral("DELETE FROM WORKORDERDETOUTCHILD WHERE KEYID=:OLD_KEYID");
@@ -252,10 +252,10 @@ std::vector<ViewDecl> buildCatalogue()
         1000, "Report Kx", "tvReport",
         "SELECT * FROM  %s where KEYFOLDER=%d and SYSTEMRPT<>1 order by grouping", "RPTHEADER");
     report.setList = QStringLiteral("KEYFOLDER=:KEYFOLDER")
-                     + QStringLiteral(",RPTNAME = :RPTNAME,DEFAULTRPT = :DEFAULTRPT,"
-                                      "GROUPING = :GROUPING, ")
-                     + QStringLiteral("SYSTEMRPT = :SYSTEMRPT,SYSTEMCONTENT = :SYSTEMCONTENT,"
-                                      "REMARK=:REMARK,RPTFILTER=:RPTFILTER ");
+        + QStringLiteral(",RPTNAME = :RPTNAME,DEFAULTRPT = :DEFAULTRPT,"
+                         "GROUPING = :GROUPING, ")
+        + QStringLiteral("SYSTEMRPT = :SYSTEMRPT,SYSTEMCONTENT = :SYSTEMCONTENT,"
+                         "REMARK=:REMARK,RPTFILTER=:RPTFILTER ");
     report.refreshTemplate = QStringLiteral("SELECT * FROM  %s where KEYID=:OLD_KEYID");
     report.insertSql = formatSql(
         QStringLiteral("INSERT INTO RPTHEADER(KEYID,RPTNAME,DEFAULTRPT,GROUPING,KEYFOLDER,"

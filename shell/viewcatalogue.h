@@ -22,13 +22,13 @@ QString formatSql(const QString &templ, const QVariantList &args);
 
 struct ViewColumn
 {
-    QString field;            // empty for an action column
-    QString caption;          // the field name when empty
+    QString field; // empty for an action column
+    QString caption; // the field name when empty
     ColumnVisibility visibility = ColumnVisibility::Shown;
     EditorKind editor = EditorKind::Text;
-    QString name;             // component name of an action column (tvProcessReqMat ...)
+    QString name; // component name of an action column (tvProcessReqMat ...)
     int minWidth = 0;
-    QStringList items;        // fixed list values
+    QStringList items; // fixed list values
     bool groupable = true;
 };
 
@@ -43,16 +43,16 @@ struct ViewSummary
 // through the master's KEYID and the detail's key column.
 struct ViewDetail
 {
-    int tag = 0;              // 0 for the cost chart, which has no tag of its own
+    int tag = 0; // 0 for the cost chart, which has no tag of its own
     QString caption;
-    QString name;             // component name (tvProcessMat ...)
-    QString dataset;          // dtCoreDet, dtCoreDet1, dtCoreDet2, dtRptDetail
+    QString name; // component name (tvProcessMat ...)
+    QString dataset; // dtCoreDet, dtCoreDet1, dtCoreDet2, dtRptDetail
     QString masterSource = QStringLiteral("dsMainHdr");
     QString select, refresh, insert, update, del;
     QString updateTable;
     QString detailKey = QStringLiteral("FKEYID");
     bool chart = false;
-    bool fixedStatements = false;  // dtRptDetail keeps the data module's own statements
+    bool fixedStatements = false; // dtRptDetail keeps the data module's own statements
     QList<ViewColumn> columns;
     QList<ViewSummary> footer;
     QList<ViewSummary> groupRow;
@@ -62,25 +62,25 @@ struct ViewDetail
 struct ViewDecl
 {
     int tag = 0;
-    QString caption;          // grid level caption
-    QString name;             // component name of the top level (tvCustomer ...), layout file name
-    QString selectTemplate;   // "%d" the folder code; see selectArgs
-    QString table;            // table that folder moves and recycle-bin deletes go to
+    QString caption; // grid level caption
+    QString name; // component name of the top level (tvCustomer ...), layout file name
+    QString selectTemplate; // "%d" the folder code; see selectArgs
+    QString table; // table that folder moves and recycle-bin deletes go to
     QString setList = QStringLiteral("KEYFOLDER=:KEYFOLDER");
-    QString refreshTemplate;  // empty: no refresh statement
-    QString insertSql;        // empty: rows are not inserted in the view
+    QString refreshTemplate; // empty: no refresh statement
+    QString insertSql; // empty: rows are not inserted in the view
     QMap<QString, QString> displayFormats;
     QList<ViewColumn> columns;
     QList<ViewSummary> footer;
     QList<ViewSummary> groupRow;
-    QString groupBy;          // initial grouping column (hidden)
+    QString groupBy; // initial grouping column (hidden)
     std::vector<ViewDetail> details;
 
     // Statements of dtMainHdr for the given folder code.
     QString selectSql(int folder) const;
     QString refreshSql(int folder) const;
     QString updateSql() const;
-    QString deleteSql() const;  // empties the view's recycle bin
+    QString deleteSql() const; // empties the view's recycle bin
     // Document kind a view of a shared table stands for (TAG of INVOICEHDR), 0 for the others.
     int documentTag() const { return (tag == 100 || tag == 200) ? tag : 0; }
 };

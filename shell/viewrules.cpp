@@ -18,7 +18,8 @@ QString folderCaption(int folder)
 
 QString folderHint(int folder)
 {
-    return QStringLiteral("Display all documents or transactions for %1").arg(folderCaption(folder));
+    return QStringLiteral("Display all documents or transactions for %1")
+        .arg(folderCaption(folder));
 }
 
 QString protectedRowMessage()
@@ -49,7 +50,7 @@ ViewRules viewRules(int folder, const FocusedLevel &focus)
         r.masterMenu = ContextMenu::None;
         if (folder == RecycleBin)
             r.focusedMenu = ContextMenu::None;
-        else if (viewTag == 640)  // outputs, their child runs and material received
+        else if (viewTag == 640) // outputs, their child runs and material received
             r.focusedMenu = ContextMenu::WorkOrderTransaction;
         else
             r.focusedMenu = ContextMenu::DetailRows;
@@ -61,8 +62,8 @@ ViewRules viewRules(int folder, const FocusedLevel &focus)
     return r;
 }
 
-DetailMenuItems detailMenuItems(int masterTag, const QString &tranType,
-                                const DetailMenuItems &previous)
+DetailMenuItems
+detailMenuItems(int masterTag, const QString &tranType, const DetailMenuItems &previous)
 {
     DetailMenuItems m;
     switch (masterTag) {

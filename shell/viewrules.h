@@ -16,10 +16,10 @@ QString protectedRowMessage();
 // The level of the grid that holds the focus.
 struct FocusedLevel
 {
-    int tag = 0;          // view or detail tag (0 for the cost chart)
-    bool detail = false;  // a detail level, not a top level
-    bool table = true;    // a table view (false for the cost chart)
-    int masterTag = 0;    // the level directly above a detail; the tag itself for a top level
+    int tag = 0; // view or detail tag (0 for the cost chart)
+    bool detail = false; // a detail level, not a top level
+    bool table = true; // a table view (false for the cost chart)
+    int masterTag = 0; // the level directly above a detail; the tag itself for a top level
 };
 
 enum class ContextMenu { None, SendTo, DetailRows, WorkOrderTransaction };
@@ -32,12 +32,12 @@ struct ViewRules
     bool newDocument = false;
     bool print = false;
     bool design = false;
-    bool issueColumnEditable = false;   // the issued-quantity column of view 400
-    bool focusedEditable = false;       // editing of the focused level
-    bool masterEditable = false;        // editing of the master of a focused detail
-    bool detailInsertDelete = false;    // inserting and deleting rows of a focused detail
-    bool navigatorOnFocused = false;    // grid navigator of the focused level
-    bool navigatorOnMaster = false;     // grid navigator of the master of a focused detail
+    bool issueColumnEditable = false; // the issued-quantity column of view 400
+    bool focusedEditable = false; // editing of the focused level
+    bool masterEditable = false; // editing of the master of a focused detail
+    bool detailInsertDelete = false; // inserting and deleting rows of a focused detail
+    bool navigatorOnFocused = false; // grid navigator of the focused level
+    bool navigatorOnMaster = false; // grid navigator of the master of a focused detail
     ContextMenu focusedMenu = ContextMenu::None;
     ContextMenu masterMenu = ContextMenu::None;
 };
@@ -58,8 +58,8 @@ struct DetailMenuItems
 };
 // `tranType` is the focused issue row's TRANTYPE (view 400 only). A master tag outside the
 // table keeps `previous`, the menu as the last configuration left it.
-DetailMenuItems detailMenuItems(int masterTag, const QString &tranType,
-                                const DetailMenuItems &previous);
+DetailMenuItems
+detailMenuItems(int masterTag, const QString &tranType, const DetailMenuItems &previous);
 
 // The send-to menu as it opens.
 struct SendToMenu
@@ -68,7 +68,7 @@ struct SendToMenu
     bool sendAllEnabled = true;
     bool sendToIcon = true;
     bool sendAllIcon = true;
-    bool targetVisible[4] = {false, true, true, true};  // by folder code 1..3
+    bool targetVisible[4] = {false, true, true, true}; // by folder code 1..3
     bool emptyRecycleBin = false;
 };
 // `tranType` is the focused row's TRANTYPE (view 400 only).

@@ -10,24 +10,24 @@
 #include <QChartView>
 #include <QGraphicsSimpleTextItem>
 #include <QMap>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
 namespace kx {
 
 namespace {
-const QColor kSeriesColours[] = {QColor(0x4e, 0x79, 0xa7), QColor(0xa0, 0xcb, 0xe8),
-                                 QColor(0x1d, 0x4f, 0x8f), QColor(0xf2, 0x8e, 0x2b),
-                                 QColor(0xff, 0xbe, 0x7d), QColor(0xc0, 0x5a, 0x0c)};
+const QColor kSeriesColours[]
+    = {QColor(0x4e, 0x79, 0xa7), QColor(0xa0, 0xcb, 0xe8), QColor(0x1d, 0x4f, 0x8f),
+       QColor(0xf2, 0x8e, 0x2b), QColor(0xff, 0xbe, 0x7d), QColor(0xc0, 0x5a, 0x0c)};
 } // namespace
 
 QStringList WoCostChart::seriesCaptions()
 {
-    return {QStringLiteral("Est Process Cost"),   QStringLiteral("Est Mat Cost"),
-            QStringLiteral("WO Total Est Cost"),  QStringLiteral("Floor Process Cost"),
-            QStringLiteral("Floor Mat Cost"),     QStringLiteral("WO Total Cost")};
+    return {QStringLiteral("Est Process Cost"),  QStringLiteral("Est Mat Cost"),
+            QStringLiteral("WO Total Est Cost"), QStringLiteral("Floor Process Cost"),
+            QStringLiteral("Floor Mat Cost"),    QStringLiteral("WO Total Cost")};
 }
 
 QStringList WoCostChart::seriesFields()
@@ -42,7 +42,9 @@ QString WoCostChart::valueCaption(double value)
 }
 
 WoCostChart::WoCostChart(Dataset *costs, QWidget *parent)
-    : QWidget(parent), m_costs(costs), m_chart(new QChart)
+    : QWidget(parent)
+    , m_costs(costs)
+    , m_chart(new QChart)
 {
     setObjectName(QStringLiteral("WoCostChart"));
     m_chart->setTitle(QStringLiteral("Work Order Process & Material Cost"));
@@ -159,8 +161,8 @@ void WoCostChart::placeCaptions()
     // Above each column: a category spans one unit of the category axis; the bars of the six
     // series share its middle half (the bar width of a bar series).
     auto *series = m_chart->series().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QBarSeries *>(m_chart->series().constFirst());
+        ? nullptr
+        : qobject_cast<QBarSeries *>(m_chart->series().constFirst());
     if (!series)
         return;
     const int sets = int(m_values.size());

@@ -26,13 +26,13 @@ public:
     void setMasterKey(const QVariant &key);
     void rebuild();
 
-    static QStringList seriesCaptions();   // "Est Process Cost" ... "WO Total Cost"
-    static QStringList seriesFields();     // ESTPROCOST ... WOCOST
-    static QString valueCaption(double value);  // "$1,234.50"
+    static QStringList seriesCaptions(); // "Est Process Cost" ... "WO Total Cost"
+    static QStringList seriesFields(); // ESTPROCOST ... WOCOST
+    static QString valueCaption(double value); // "$1,234.50"
 
     QChart *chart() const { return m_chart; }
     QStringList categories() const { return m_categories; }
-    QStringList captions() const;          // value captions, series by series
+    QStringList captions() const; // value captions, series by series
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,7 +45,7 @@ private:
     QChart *m_chart;
     QChartView *m_view;
     QStringList m_categories;
-    QList<QList<double>> m_values;  // [series][category]
+    QList<QList<double>> m_values; // [series][category]
     QList<QGraphicsSimpleTextItem *> m_captions;
 };
 

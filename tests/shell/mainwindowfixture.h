@@ -84,18 +84,23 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO CUSTOMER (KEYID, CUSTOMERNAME, CONTACT, TELNO, TERMS, "
                             "GROUPING, KEYFOLDER) VALUES (:K, :N, :C, :T, :TE, :G, :F)"),
-             {key, name, QString(QStringLiteral("Contact of ") + name), QStringLiteral("555-0100"), terms,
-              QStringLiteral("Trade"), folder});
+             {key, name, QString(QStringLiteral("Contact of ") + name), QStringLiteral("555-0100"),
+              terms, QStringLiteral("Trade"), folder});
     }
     // An invoice (tag 200) or cash bill (tag 100) with one line.
-    void addInvoice(qint64 key, int tag, const QString &customer, double amount, int folder = 1,
+    void addInvoice(qint64 key,
+                    int tag,
+                    const QString &customer,
+                    double amount,
+                    int folder = 1,
                     double paid = 0)
     {
         exec(QStringLiteral("INSERT INTO INVOICEHDR (KEYID, INVDATE, CUSTOMERNAME, PAIDAMT, TAG, "
                             "KEYFOLDER) VALUES (:K, CURRENT_DATE, :C, :P, :T, :F)"),
              {key, customer, paid, tag, folder});
-        exec(QStringLiteral("INSERT INTO INVOICEDET (FKEYID, ITEMCODE, DESCRIPTION1, UNITPRICE, "
-                            "UNIT, DISCOUNT, TAX1) VALUES (:F, 'BOLT-10', 'Bolt 10 mm', :P, 1, 0, 0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO INVOICEDET (FKEYID, ITEMCODE, DESCRIPTION1, UNITPRICE, "
+                 "UNIT, DISCOUNT, TAX1) VALUES (:F, 'BOLT-10', 'Bolt 10 mm', :P, 1, 0, 0)"),
              {key, amount});
     }
     // A work order with a two-step flow, a transaction on step 1 with an output and a material.
@@ -121,11 +126,12 @@ protected:
     }
     qint64 addTransaction(qint64 woKey, qint64 key)
     {
-        exec(QStringLiteral("INSERT INTO WORKORDERDET (KEYID, FKEYID, INDATETIME, INQTY, "
-                            "PROCESSSQN, PROCESSID, RATE, UOM, USERID, ESTDURATION) VALUES (:K, :W, "
-                            "DATEADD(-3 HOUR TO CURRENT_TIMESTAMP), 20, 1, 'CUT', 12.5, 'Hours', "
-                            "'ADMIN', 2)"),
-             {key, woKey});
+        exec(
+            QStringLiteral("INSERT INTO WORKORDERDET (KEYID, FKEYID, INDATETIME, INQTY, "
+                           "PROCESSSQN, PROCESSID, RATE, UOM, USERID, ESTDURATION) VALUES (:K, :W, "
+                           "DATEADD(-3 HOUR TO CURRENT_TIMESTAMP), 20, 1, 'CUT', 12.5, 'Hours', "
+                           "'ADMIN', 2)"),
+            {key, woKey});
         exec(QStringLiteral("INSERT INTO WORKORDERDETOUT (FKEYID, OUTDATETIME, OUTQTY, "
                             "TIMECONSUMED, PROCESSCOST, OUTTYPE, REMARK, USERID) VALUES (:K, "
                             "CURRENT_TIMESTAMP, 18, 3, 37.5, 'Complete', 'First batch', 'ADMIN')"),

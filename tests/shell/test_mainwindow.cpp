@@ -24,11 +24,11 @@ TEST_F(MainWindowTest, LogInValidAndInvalid)
     EXPECT_FALSE(w->navigation->isItemVisible(70));
 
     // Wrong password: the access-denied text, password emptied, user ID kept, still logged out.
-    w->edUserId->setText(QStringLiteral("admin"));  // typed in lower case, held in upper case
+    w->edUserId->setText(QStringLiteral("admin")); // typed in lower case, held in upper case
     EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
     w->edPassword->setText(QStringLiteral("wrong"));
     EXPECT_FALSE(w->edPasswordButtonClick());
-    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::accessDeniedMessage()});
+    EXPECT_EQ(prompter.errors(), QStringList {Tfrmfabrikxmain::accessDeniedMessage()});
     EXPECT_TRUE(w->edPassword->text().isEmpty());
     EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
     EXPECT_EQ(w->pcMain->currentIndex(), 0);
@@ -65,11 +65,11 @@ TEST_F(MainWindowTest, LeavingThePasswordBoxAfterAChangeLogsIn)
 {
     w->edUserId->setText(QStringLiteral("ADMIN"));
     w->edPassword->setText(QStringLiteral("NOPE"));
-    w->edPassword->setModified(true);  // as typing does
+    w->edPassword->setModified(true); // as typing does
     w->edPasswordExit();
-    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::accessDeniedMessage()});
+    EXPECT_EQ(prompter.errors(), QStringList {Tfrmfabrikxmain::accessDeniedMessage()});
     prompter.clear();
-    w->edPasswordExit();  // unchanged since: nothing happens
+    w->edPasswordExit(); // unchanged since: nothing happens
     EXPECT_TRUE(prompter.shown.isEmpty());
     w->edPassword->setText(SchemaInstaller::adminPassword());
     w->edPassword->setModified(true);
@@ -85,8 +85,8 @@ TEST_F(MainWindowTest, ChangePasswordSuccessAndDenial)
         dlg.edOldPass->setText(QStringLiteral("WRONG"));
         dlg.edNewPass->setText(QStringLiteral("NEWPW"));
         EXPECT_FALSE(dlg.btnChangeClick());
-        EXPECT_EQ(prompter.errors(), QStringList{TfrmChangePass::deniedMessage()});
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);  // the window closes either way
+        EXPECT_EQ(prompter.errors(), QStringList {TfrmChangePass::deniedMessage()});
+        EXPECT_EQ(dlg.result(), QDialog::Accepted); // the window closes either way
     }
     prompter.clear();
     {
@@ -106,15 +106,13 @@ TEST_F(MainWindowTest, NavigationPaneMatchesTheMenu)
 {
     const QStringList groups = {QStringLiteral("Standard Lists"), QStringLiteral("Reports/Maint"),
                                 QStringLiteral("Core Function"), QStringLiteral("Work Order")};
-    const QList<QList<int>> tags = {{99, 10, 20, 30, 40, 50, 60, 70},
-                                    {1000, 500, 510},
-                                    {100, 200, 300, 400},
-                                    {600, 620, 640}};
+    const QList<QList<int>> tags = {
+        {99, 10, 20, 30, 40, 50, 60, 70}, {1000, 500, 510}, {100, 200, 300, 400}, {600, 620, 640}};
     ASSERT_EQ(w->navigation->groups().size(), 4);
     for (int g = 0; g < 4; ++g) {
         NavigationGroup *group = w->navigation->groups()[g];
         EXPECT_EQ(group->caption(), groups[g]);
-        EXPECT_EQ(group->isExpanded(), g != 0);  // "Standard Lists" starts collapsed
+        EXPECT_EQ(group->isExpanded(), g != 0); // "Standard Lists" starts collapsed
         QList<int> got;
         for (QToolButton *b : group->items())
             got << b->property("tag").toInt();
@@ -125,7 +123,7 @@ TEST_F(MainWindowTest, NavigationPaneMatchesTheMenu)
               QStringLiteral("Define your type of payments such as Rental, Purchases, Sundries, "
                              "and etc."));
     EXPECT_EQ(w->navigation->pageCaptions(),
-              (QStringList{QStringLiteral("Kx Menu"), QStringLiteral("About Us")}));
+              (QStringList {QStringLiteral("Kx Menu"), QStringLiteral("About Us")}));
 }
 
 TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
@@ -150,9 +148,10 @@ TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
 
     // Company details and change password open their windows through their own routes.
     QList<int> opened;
-    editorRegistry().registerOpener(99, [&](const EditorRequest &r) { opened << r.navigationItem.tag; });
+    editorRegistry().registerOpener(
+        99, [&](const EditorRequest &r) { opened << r.navigationItem.tag; });
     w->stepClick(2);
-    EXPECT_EQ(opened, QList<int>{99});
+    EXPECT_EQ(opened, QList<int> {99});
     EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
 }
 
@@ -181,7 +180,8 @@ TEST_F(MainWindowTest, EveryViewOpensWithItsStatementsAndColumns)
     for (const ViewDecl &view : viewCatalogue()) {
         SCOPED_TRACE(view.name.toStdString());
         ASSERT_TRUE(w->ShowView(view.tag));
-        EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompter.errors().isEmpty())
+            << prompter.errors().join(QLatin1Char('|')).toStdString();
         prompter.clear();
         Dataset *hdr = dm.dtMainHdr;
         EXPECT_TRUE(hdr->isActive());
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, UnknownTagShowsTheMessageAndChangesNothing)
     ASSERT_TRUE(w->ShowView(10));
     const QString select = dm.dtMainHdr->selectSql();
     EXPECT_FALSE(w->ShowView(42));
-    EXPECT_EQ(prompter.errors(), QStringList{Tfrmfabrikxmain::invalidTagMessage()});
+    EXPECT_EQ(prompter.errors(), QStringList {Tfrmfabrikxmain::invalidTagMessage()});
     EXPECT_EQ(w->currentViewTag(), 10);
     EXPECT_EQ(dm.dtMainHdr->selectSql(), select);
     EXPECT_TRUE(dm.dtMainHdr->isActive());
@@ -286,9 +286,10 @@ TEST_F(MainWindowTest, Screenshots)
 
     for (int i = 0; i < 6; ++i)
         addCustomer(5001 + i,
-                    QStringList{QStringLiteral("Harbor Furniture"), QStringLiteral("Acme Tools"),
-                                QStringLiteral("Northwind Traders"), QStringLiteral("Blue Oak Ltd"),
-                                QStringLiteral("Millbrook Supply"), QStringLiteral("Cedar & Sons")}[i],
+                    QStringList {QStringLiteral("Harbor Furniture"), QStringLiteral("Acme Tools"),
+                                 QStringLiteral("Northwind Traders"),
+                                 QStringLiteral("Blue Oak Ltd"), QStringLiteral("Millbrook Supply"),
+                                 QStringLiteral("Cedar & Sons")}[i],
                     1, i % 2 ? 30 : 0);
     w->navigationItemClick(10);
     shot("customers.png");
@@ -315,5 +316,6 @@ TEST_F(MainWindowTest, Screenshots)
     shot("about.png");
     TfrmChangePass dlg(w.get());
     EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/changepass.png")));
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
 }

@@ -65,7 +65,7 @@ TEST_F(StartupTest, NoSettingsAndNoDatabase)
     EXPECT_TRUE(readFile(inFolder(QStringLiteral("Fabrionbliv.ini")))
                     .contains(("[FabrionKx]\ncbDS_Text=" + expectedPath).toUtf8()));
     EXPECT_EQ(w.cbDS->currentText(), expectedPath);
-    EXPECT_EQ(prompter.errors(), QStringList{Tdm::dataSourceMessage()});
+    EXPECT_EQ(prompter.errors(), QStringList {Tdm::dataSourceMessage()});
     EXPECT_FALSE(w.connected());
     EXPECT_EQ(w.pcMain->currentIndex(), 0);
     EXPECT_FALSE(w.navigation->isEnabled());
@@ -88,15 +88,16 @@ TEST_F(StartupTest, NoSettingsAndNoDatabase)
 TEST_F(StartupTest, FullPathElsewhereIsOpenedAndNothingWritten)
 {
     putPictures();
-    TempDatabase other;  // another folder
+    TempDatabase other; // another folder
     other.createEmpty(QStringLiteral("elsewhere.fdb"));
     const QByteArray ini = "[FabrionKx]\ncbDS_Text=" + other.path().toUtf8()
-                           + "\n[Software\\FabrionKx]\ncbAutoLyt_Checked=1\n";
+        + "\n[Software\\FabrionKx]\ncbAutoLyt_Checked=1\n";
     writeFile(inFolder(QStringLiteral("Fabrionbliv.ini")), ini);
     {
         Tfrmfabrikxmain w;
         EXPECT_TRUE(w.connected());
-        EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompter.errors().isEmpty())
+            << prompter.shown.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(w.navigation->isEnabled());
         EXPECT_TRUE(w.cbAutoLyt->isChecked());
         EXPECT_EQ(session().dataSourcePath, other.path());
@@ -104,7 +105,8 @@ TEST_F(StartupTest, FullPathElsewhereIsOpenedAndNothingWritten)
         w.cbAutoLyt->setChecked(false);
     }
     // closing the main window stores the grid-layout option
-    EXPECT_TRUE(readFile(inFolder(QStringLiteral("Fabrionbliv.ini"))).contains("cbAutoLyt_Checked=0"));
+    EXPECT_TRUE(
+        readFile(inFolder(QStringLiteral("Fabrionbliv.ini"))).contains("cbAutoLyt_Checked=0"));
 }
 
 TEST_F(StartupTest, LayoutOptionValuesAndMissingPicture)
@@ -115,7 +117,7 @@ TEST_F(StartupTest, LayoutOptionValuesAndMissingPicture)
     Tfrmfabrikxmain w;
     EXPECT_FALSE(w.cbAutoLyt->isChecked());
     const QStringList errors = prompter.errors();
-    ASSERT_EQ(errors.size(), 2);  // the first missing picture, then the data source message
+    ASSERT_EQ(errors.size(), 2); // the first missing picture, then the data source message
     EXPECT_TRUE(errors[0].startsWith(QLatin1String("main.jpg")));
     EXPECT_EQ(errors[1], Tdm::dataSourceMessage());
 }
@@ -133,13 +135,14 @@ TEST_F(StartupTest, SettingsPanelDataSourceListAndSave)
     QStringList items;
     for (int i = 0; i < w.cbDS->count(); ++i)
         items << w.cbDS->itemText(i);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Other.FDB"), QStringLiteral("kx.fdb")}));
+    EXPECT_EQ(items, (QStringList {QStringLiteral("Other.FDB"), QStringLiteral("kx.fdb")}));
 
     w.cbDS->setCurrentText(QStringLiteral("server:/data/kx.fdb"));
     w.btnSaveSettingsClick();
-    EXPECT_EQ(prompter.informations(),
-              QStringList{QStringLiteral("Changes saved. Close and restart Fabrion Kx for new data "
-                                         "source to take effect.")});
+    EXPECT_EQ(
+        prompter.informations(),
+        QStringList {QStringLiteral("Changes saved. Close and restart Fabrion Kx for new data "
+                                    "source to take effect.")});
     EXPECT_EQ(settings::readDataSource(), QStringLiteral("server:/data/kx.fdb"));
 }
 
@@ -158,8 +161,8 @@ TEST(StartupInfo, WebAddressRamAndVersionLines)
     EXPECT_TRUE(v[2].startsWith(QLatin1String("Copyright: ")));
     const QStringList s = Startup::systemInfoLines();
     ASSERT_EQ(s.size(), 6);
-    const char *labels[] = {"Computer: ", "OS: ", "Registered to: ", "CPU: ", "Total RAM: ",
-                            "Available RAM: "};
+    const char *labels[]
+        = {"Computer: ", "OS: ", "Registered to: ", "CPU: ", "Total RAM: ", "Available RAM: "};
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(s[i].startsWith(QLatin1String(labels[i]))) << s[i].toStdString();
     EXPECT_TRUE(s[4].endsWith(QLatin1String(" MB")));

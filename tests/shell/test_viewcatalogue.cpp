@@ -66,7 +66,8 @@ TEST(ViewCatalogue, StatementsOfTheViews)
          "UPDATE RPTHEADER SET KEYFOLDER=:KEYFOLDER,RPTNAME = :RPTNAME,DEFAULTRPT = :DEFAULTRPT,"
          "GROUPING = :GROUPING, SYSTEMRPT = :SYSTEMRPT,SYSTEMCONTENT = :SYSTEMCONTENT,"
          "REMARK=:REMARK,RPTFILTER=:RPTFILTER  WHERE KEYID=:OLD_KEYID",
-         "DELETE FROM RPTHEADER WHERE KEYFOLDER=3", "SELECT * FROM  RPTHEADER where KEYID=:OLD_KEYID"},
+         "DELETE FROM RPTHEADER WHERE KEYFOLDER=3",
+         "SELECT * FROM  RPTHEADER where KEYID=:OLD_KEYID"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -90,10 +91,11 @@ TEST(ViewCatalogue, LevelsAndTheirMasters)
     QList<int> tags;
     for (const ViewDecl &v : viewCatalogue())
         tags << v.tag;
-    EXPECT_EQ(tags, (QList<int>{10, 20, 30, 40, 50, 60, 70, 100, 200, 300, 400, 600, 620, 640, 1000}));
-    const QList<QPair<int, int>> parents = {{65, 60},   {420, 400}, {622, 620}, {624, 620},
-                                            {642, 640}, {643, 642}, {644, 640}, {1001, 1000},
-                                            {620, 0}};
+    EXPECT_EQ(tags,
+              (QList<int> {10, 20, 30, 40, 50, 60, 70, 100, 200, 300, 400, 600, 620, 640, 1000}));
+    const QList<QPair<int, int>> parents
+        = {{65, 60},   {420, 400}, {622, 620},   {624, 620}, {642, 640},
+           {643, 642}, {644, 640}, {1001, 1000}, {620, 0}};
     for (const auto &[level, parent] : parents)
         EXPECT_EQ(parentLevelTag(level), parent) << level;
     EXPECT_EQ(masterViewTag(643), 640);
@@ -103,7 +105,8 @@ TEST(ViewCatalogue, LevelsAndTheirMasters)
     ASSERT_TRUE(child);
     EXPECT_EQ(child->dataset, QStringLiteral("dtCoreDet2"));
     EXPECT_EQ(child->masterSource, QStringLiteral("dsCoreDet"));
-    EXPECT_EQ(findDetail(420)->select, QStringLiteral("SELECT * FROM ITEMOUTSUMMARY(%d,%d) order by fkeyid "));
+    EXPECT_EQ(findDetail(420)->select,
+              QStringLiteral("SELECT * FROM ITEMOUTSUMMARY(%d,%d) order by fkeyid "));
     EXPECT_EQ(findDetail(1001)->detailKey, QStringLiteral("RPTHEADERKEYID"));
     // Every level has its columns; the work-order view carries the chart with its six costs.
     const ViewDecl *wo = findView(620);
@@ -114,7 +117,8 @@ TEST(ViewCatalogue, LevelsAndTheirMasters)
         EXPECT_FALSE(v.columns.isEmpty()) << v.name.toStdString();
     EXPECT_EQ(findView(10)->displayFormats.value(QStringLiteral("TERMS")),
               QStringLiteral("Net ##0 days;;C.O.D"));
-    EXPECT_EQ(findView(200)->displayFormats.value(QStringLiteral("VATTAX")), QStringLiteral("#0.00%"));
+    EXPECT_EQ(findView(200)->displayFormats.value(QStringLiteral("VATTAX")),
+              QStringLiteral("#0.00%"));
 }
 
 TEST(ViewRules, ToolBarAndEditingByFolderAndLevel)
@@ -122,7 +126,7 @@ TEST(ViewRules, ToolBarAndEditingByFolderAndLevel)
     struct Case
     {
         int folder;
-        int tag;  // focused level
+        int tag; // focused level
         bool sendTo, columns, newDoc, print, focusedEditable, insertDelete, navigator;
         ContextMenu menu;
     };
@@ -166,7 +170,7 @@ TEST(ViewRules, ToolBarAndEditingByFolderAndLevel)
         EXPECT_EQ(r.navigatorOnFocused, c.navigator);
         EXPECT_EQ(r.focusedMenu, c.menu);
         if (focus(c.tag).detail) {
-            EXPECT_EQ(r.masterMenu, ContextMenu::None);  // the master loses its menu
+            EXPECT_EQ(r.masterMenu, ContextMenu::None); // the master loses its menu
             EXPECT_FALSE(r.navigatorOnMaster);
             EXPECT_EQ(r.masterEditable, r.focusedEditable);
         }

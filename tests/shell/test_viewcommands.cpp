@@ -53,15 +53,17 @@ TEST_F(ViewCommandsTest, FolderRulesOnTheToolBarAndMenus)
     addInvoice(6001, 200, QStringLiteral("Acme"), 10, 1);
     addInvoice(6002, 200, QStringLiteral("Blue Oak"), 20, 2);
     int printed = 0;
-    Tfrmfabrikxmain::hooks().print = [&] { ++printed; };
+    Tfrmfabrikxmain::hooks().print = [&] {
+        ++printed;
+    };
 
     w->navigationItemClick(200);
     EXPECT_TRUE(w->tbNew->isEnabled());
-    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64>{6001});
+    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64> {6001});
 
     // Archive: only archived invoices, no New, targets without "Archive Folder".
     w->pmiFolderClick(ArchiveFolder);
-    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64>{6002});
+    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64> {6002});
     EXPECT_FALSE(w->tbNew->isEnabled());
     EXPECT_TRUE(w->tbPrint->isEnabled() && w->tbDesign->isEnabled());
     EXPECT_EQ(w->statusText(1), QStringLiteral("Archive Folder"));
@@ -82,7 +84,7 @@ TEST_F(ViewCommandsTest, FolderRulesOnTheToolBarAndMenus)
     EXPECT_EQ(printed, 1);
     w->pmSendToPopup();
     EXPECT_TRUE(w->pmiEmptyRecycleBin->isVisible());
-    w->navigationItemClick(620);  // the folder stays when the view changes
+    w->navigationItemClick(620); // the folder stays when the view changes
     EXPECT_EQ(dm.dtMainHdr->selectSql(), QStringLiteral("SELECT * FROM WOHDRSUMMARY(3,3)"));
     w->setFocusedLevel(622);
     EXPECT_EQ(w->contextMenuOf(622), ContextMenu::None);
@@ -101,7 +103,8 @@ TEST_F(ViewCommandsTest, FolderRulesOnTheToolBarAndMenus)
     EXPECT_TRUE(reports->isNavigatorVisible());
     w->navigationItemClick(10);
     EXPECT_FALSE(w->levelView(10)->isNavigatorVisible());
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ViewCommandsTest, SendToMovesTheFocusedRowButNeverAProtectedOne)
@@ -112,22 +115,22 @@ TEST_F(ViewCommandsTest, SendToMovesTheFocusedRowButNeverAProtectedOne)
     focusRow(5001);
     w->pmiSendToClick(ArchiveFolder);
     EXPECT_EQ(folderOf("CUSTOMER", 5001), ArchiveFolder);
-    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64>{900});  // read again: the row left the list
+    EXPECT_EQ(keysOf(dm.dtMainHdr), QList<qint64> {900}); // read again: the row left the list
     EXPECT_TRUE(prompter.shown.isEmpty());
 
     focusRow(900);
     w->pmiSendToClick(RecycleBin);
     EXPECT_EQ(prompter.errors(),
-              QStringList{QStringLiteral("Core System Report cannot be sent to Recycle Bin.")});
+              QStringList {QStringLiteral("Core System Report cannot be sent to Recycle Bin.")});
     EXPECT_EQ(folderOf("CUSTOMER", 900), DefaultFolder);
-    w->pmiSendToClick(ArchiveFolder);  // archiving a protected row is fine
+    w->pmiSendToClick(ArchiveFolder); // archiving a protected row is fine
     EXPECT_EQ(folderOf("CUSTOMER", 900), ArchiveFolder);
 
     // In the archive the moved rows are listed.
     w->pmiFolderClick(ArchiveFolder);
     QList<qint64> archived = keysOf(dm.dtMainHdr);
     std::sort(archived.begin(), archived.end());
-    EXPECT_EQ(archived, (QList<qint64>{900, 5001}));
+    EXPECT_EQ(archived, (QList<qint64> {900, 5001}));
 }
 
 TEST_F(ViewCommandsTest, SendAllToStopsAtAProtectedRowAndIgnoresTheGridFilter)
@@ -137,13 +140,13 @@ TEST_F(ViewCommandsTest, SendAllToStopsAtAProtectedRowAndIgnoresTheGridFilter)
     addCustomer(900, QStringLiteral("Protected"));
     addCustomer(5003, QStringLiteral("Cedar"));
     w->navigationItemClick(10);
-    const QList<qint64> order = keysOf(dm.dtMainHdr);  // the dataset's order decides
+    const QList<qint64> order = keysOf(dm.dtMainHdr); // the dataset's order decides
     const int protectedAt = int(order.indexOf(900));
     ASSERT_GT(protectedAt, 0);
 
     w->pmiSendAllToClick(RecycleBin);
     EXPECT_EQ(prompter.errors(),
-              QStringList{QStringLiteral("Core System Report cannot be sent to Recycle Bin.")});
+              QStringList {QStringLiteral("Core System Report cannot be sent to Recycle Bin.")});
     for (int i = 0; i < order.size(); ++i)
         EXPECT_EQ(folderOf("CUSTOMER", order[i]), i < protectedAt ? RecycleBin : DefaultFolder)
             << order[i];
@@ -167,10 +170,12 @@ TEST_F(ViewCommandsTest, EmptyRecycleBinRemovesOnlyThatDocumentKind)
     w->navigationItemClick(100);
     EXPECT_EQ(dm.dtMainHdr->recordCount(), 2);
     w->pmiEmptyRecycleBinClick();
-    EXPECT_TRUE(prompter.shown.isEmpty());  // no question
+    EXPECT_TRUE(prompter.shown.isEmpty()); // no question
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INVOICEHDR WHERE TAG=100 AND "
-                                    "KEYFOLDER=3")).toInt(), 0);
-    EXPECT_EQ(folderOf("INVOICEHDR", 6001), RecycleBin);  // the invoice stays
+                                    "KEYFOLDER=3"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(folderOf("INVOICEHDR", 6001), RecycleBin); // the invoice stays
     EXPECT_EQ(folderOf("INVOICEHDR", 6103), DefaultFolder);
     EXPECT_EQ(dm.dtMainHdr->recordCount(), 0);
     EXPECT_EQ(w->currentViewTag(), 100);
@@ -192,14 +197,15 @@ TEST_F(ViewCommandsTest, RefreshWithADetailFocusedReadsTheWholeViewInItsFolder)
     EXPECT_EQ(w->currentViewTag(), 620);
     EXPECT_EQ(w->currentFolder(), ArchiveFolder);
     EXPECT_EQ(dm.dtMainHdr->recordCount(), 2);
-    EXPECT_EQ(dm.dtCoreDet->recordCount(), 4);  // the flow of both work orders
+    EXPECT_EQ(dm.dtCoreDet->recordCount(), 4); // the flow of both work orders
 
     // From the cost chart (a level without a tag) too; it is no table: no column chooser.
     w->setFocusedLevel(0);
     EXPECT_FALSE(w->tbColumns->isEnabled());
     w->tbRefreshClick();
     EXPECT_EQ(w->currentViewTag(), 620);
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ViewCommandsTest, NewInTheReportViewAddsAnUntitledTitle)
@@ -207,7 +213,8 @@ TEST_F(ViewCommandsTest, NewInTheReportViewAddsAnUntitledTitle)
     w->navigationItemClick(1000);
     const int before = dm.dtMainHdr->recordCount();
     w->tbNewClick();
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dm.dtMainHdr->recordCount(), before + 1);
     ASSERT_TRUE(dm.dtMainHdr->locate(QStringLiteral("RPTNAME"), QStringLiteral("Untitled")));
     EXPECT_EQ(dm.dtMainHdr->value(QStringLiteral("GROUPING")).toString(), QStringLiteral("NEW"));
@@ -224,7 +231,7 @@ TEST_F(ViewCommandsTest, NewAndDoubleClickOpenTheRegisteredEditor)
     QList<EditorRequest> requests;
     const auto opener = [&](const EditorRequest &r) {
         requests << r;
-        if (r.viewTag == 10 && r.locate)  // the editor saves a new customer
+        if (r.viewTag == 10 && r.locate) // the editor saves a new customer
             addCustomer(5002, QStringLiteral("Saved In Editor"));
     };
     for (int tag : {10, 200, 600})
@@ -281,7 +288,8 @@ TEST_F(ViewCommandsTest, NewAndDoubleClickOpenTheRegisteredEditor)
         w->tbNewClick();
     }
     EXPECT_EQ(requests.size(), 5);
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ViewCommandsTest, DeleteSelectedTitleAndTheMasterReadAgain)
@@ -295,10 +303,11 @@ TEST_F(ViewCommandsTest, DeleteSelectedTitleAndTheMasterReadAgain)
     EXPECT_EQ(w->contextMenuOf(642), ContextMenu::WorkOrderTransaction);
     w->pmWOTranPopup();
     EXPECT_TRUE(w->pmiWODelete->isVisible());
-    EXPECT_FALSE(w->pmiStartProcess->isVisible());  // the output is "Complete"
+    EXPECT_FALSE(w->pmiStartProcess->isVisible()); // the output is "Complete"
     EXPECT_FALSE(w->pmiCloseProcess->isVisible());
     w->pmiWODeleteClick();
-    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WORKORDERDETOUT")).toInt(), 0);
     EXPECT_DOUBLE_EQ(dm.dtMainHdr->value(QStringLiteral("TOTOUTQTY")).toDouble(), 0);
 
@@ -329,7 +338,7 @@ TEST_F(ViewCommandsTest, LayoutsFollowTheFocusWhileTheOptionIsTicked)
     GridView *customers = w->levelView(10);
     customers->setColumnVisible(customers->column(QStringLiteral("TERMS")), false);
     w->navigationItemClick(20);
-    EXPECT_FALSE(QFileInfo::exists(customerFile));  // option off: nothing written
+    EXPECT_FALSE(QFileInfo::exists(customerFile)); // option off: nothing written
 
     w->cbAutoLyt->setChecked(true);
     w->navigationItemClick(10);
@@ -338,9 +347,11 @@ TEST_F(ViewCommandsTest, LayoutsFollowTheFocusWhileTheOptionIsTicked)
     w->navigationItemClick(20);
     ASSERT_TRUE(QFileInfo::exists(customerFile));
     customers->restoreDesignedLayout();
-    EXPECT_TRUE(customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
-    w->navigationItemClick(10);  // loaded again: "Terms" stays hidden, "Contact" comes first
-    EXPECT_FALSE(customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
+    EXPECT_TRUE(
+        customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
+    w->navigationItemClick(10); // loaded again: "Terms" stays hidden, "Contact" comes first
+    EXPECT_FALSE(
+        customers->visibleColumnNames().join(QLatin1Char(',')).contains(QLatin1String("TERMS")));
     EXPECT_EQ(customers->visibleColumnNames().value(0), contact->name());
 
     // A detail level's layout is neither stored nor loaded on focus changes; the focused level
@@ -366,7 +377,7 @@ TEST_F(ViewCommandsTest, CostChartOfTheFocusedWorkOrder)
     ASSERT_TRUE(chart);
     w->levelView(620)->setFocusedRow(0);
     const QString woNo = dm.dtMainHdr->value(QStringLiteral("WORKORDERNO")).toString();
-    EXPECT_EQ(chart->categories(), QStringList{woNo});
+    EXPECT_EQ(chart->categories(), QStringList {woNo});
     // Est process cost: 20 x (12.5 x 2 + 20 x 1.5); est material: 20 x 8.75 x 3.
     const QStringList captions = chart->captions();
     ASSERT_EQ(captions.size(), 6);
@@ -391,7 +402,7 @@ TEST_F(ViewCommandsTest, PopupPanelsAreAttachedToTheirColumns)
     w->navigationItemClick(400);
     w->navigationItemClick(640);
     w->navigationItemClick(400);
-    EXPECT_EQ(created, (QStringList{QStringLiteral("tvItemIn"), QStringLiteral("tvWOTrans")}));
+    EXPECT_EQ(created, (QStringList {QStringLiteral("tvItemIn"), QStringLiteral("tvWOTrans")}));
     EXPECT_EQ(w->levelView(400)->column(QStringLiteral("ISSUEQTY"))->popupPanel(), issue);
     EXPECT_EQ(w->levelView(640)->column(QStringLiteral("tvWOTransEndProcess"))->popupPanel(),
               endProcess);
