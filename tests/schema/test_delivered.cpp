@@ -4,12 +4,20 @@
 #include "data/dsdefinition.h"
 #include "data/schemainstaller.h"
 #include "data/sqlparams.h"
+#include "data/tdm.h"
+#include "reports/filtertext.h"
+#include "reports/fixedreportdatasets.h"
+#include "reports/preparereport.h"
+#include "reports/reportdatasources.h"
 #include "tests/schema/schemafixture.h"
+#include "tests/support/fakeprompter.h"
 
 #include <QSet>
 
 using namespace kx;
+using kx::test::FakePrompter;
 using kx::test::SchemaTest;
+using kx::test::TempDatabase;
 
 namespace {
 
@@ -178,6 +186,51 @@ TEST_F(DeliveredTest, EveryDefinitionStatementWorks)
     }
     for (const QString &n : required)
         EXPECT_TRUE(names.contains(n)) << qPrintable(n);
+}
+
+// The report data sources the program declares itself read their filter columns from the rows
+// named after "rptds" (rptdsInvSumm -> "InvSumm"), which the start-up builder passes over. Each
+// offered column is tried as the filter dialog tries a text before storing it: a condition on
+// the column and a sort on it, against the real report statement.
+TEST_F(DeliveredTest, FixedReportDataSourcesOfferFilterColumns)
+{
+    FakePrompter prompter;
+    Tdm dm;
+    ASSERT_TRUE(dm.ConnectDatabase(tmp.path(), TempDatabase::user(), TempDatabase::password()));
+    EXPECT_TRUE(LoadReportDataSources(dm));
+    EXPECT_EQ(builtReportDataSets(dm).size(),
+              rows("SELECT KEYID FROM DSDEFINITION WHERE DSTYPE=5").size());
+
+    for (const FixedReportDataSet &f : fixedReportDataSets()) {
+        const QString name = f.component.mid(5);
+        SCOPED_TRACE(qPrintable(name));
+        const QVariantMap d
+            = row("SELECT DSTYPE, FIELDMAPPING FROM DSDEFINITION WHERE DSNAME=?", {name});
+        if (d.isEmpty()) {
+            ADD_FAILURE() << "no definition row";
+            continue;
+        }
+        EXPECT_NE(d.value("DSTYPE").toInt(), 5);
+        // The sort marks compare filter lines with these: they are the program's aliases.
+        EXPECT_EQ(textLines(d.value("FIELDMAPPING").toString()).join('\n').toStdString(),
+                  f.aliases.join('\n').toStdString());
+
+        bool found = false;
+        const QList<FilterColumn> columns = reportFilterColumns(dm, f.userName, &found);
+        EXPECT_TRUE(found);
+        EXPECT_FALSE(columns.isEmpty()) << "no offered column";
+        for (const FilterColumn &c : columns) {
+            EXPECT_TRUE(c.sortable) << qPrintable(c.field);
+            const QString text = joinFilterTextLines(
+                filterTextLines(f.userName + QLatin1Char('|') + f.component, {{c.label, c.field}},
+                                {{f.component, c.label, c.field, QStringLiteral("="),
+                                  QStringLiteral("NULL"), QString()}}));
+            EXPECT_TRUE(PrepareListReport(dm, text, 0, nullptr, 0)) << qPrintable(c.field);
+        }
+    }
+    EXPECT_EQ(prompter.shown.join('\n').toStdString(), "");
+    FreeReportDataSources(dm);
+    dm.MainDB.detach();
 }
 
 // Insert, refresh, update, select and delete of each editor definition on one row: the insert
