@@ -395,8 +395,16 @@ QString Dataset::displayText(int row, int f) const
         const QString fmt = m_displayFormats.value(c.name.toUpper());
         if (!fmt.isEmpty())
             return formatFloat(fmt, v.toDouble());
-        if (c.scale < 0)
-            return QString::number(v.toDouble(), 'f', -c.scale);
+        if (c.scale < 0) {
+            // Exact numerics show two decimals, and the further decimals of their scale only
+            // where they are not zero: a quantity 20.0000 shows "20.00", a unit price 1.2345
+            // shows "1.2345".
+            const int decimals = -c.scale;
+            const QString fmt = decimals <= 2
+                                    ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                    : QStringLiteral("0.00") + QString(decimals - 2, QLatin1Char('#'));
+            return formatFloat(fmt, v.toDouble());
+        }
         return v.toString();
     }
     if (c.isDate())

@@ -1,5 +1,7 @@
 #include "shell/tfrmfabrikxmain.h"
 
+#include "maintenance/maintenancepage.h"
+
 #include "app/startup.h"
 #include "data/appglobals.h"
 #include "data/prompter.h"
@@ -95,17 +97,9 @@ void Tfrmfabrikxmain::buildMainPage()
 
 void Tfrmfabrikxmain::buildMaintenancePage()
 {
-    jvMaintenance = new QWidget(jvPageCtrl);
+    // Backup, restore and SQL scripts (the page's own widget; Memo1 is its text area).
+    jvMaintenance = new MaintenancePage(*dm(), jvPageCtrl);
     jvMaintenance->setObjectName(QStringLiteral("jvMaintenance"));
-    auto *layout = new QVBoxLayout(jvMaintenance);
-    maintToolBar = new QWidget(jvMaintenance);
-    maintToolBar->setObjectName(QStringLiteral("tbMaintenance"));
-    new QHBoxLayout(maintToolBar);
-    layout->addWidget(maintToolBar);
-    memoMaint = new QPlainTextEdit(jvMaintenance);
-    memoMaint->setObjectName(QStringLiteral("memoMaint"));
-    memoMaint->setReadOnly(true);
-    layout->addWidget(memoMaint, 1);
     jvPageCtrl->addWidget(jvMaintenance);
 }
 

@@ -28,6 +28,7 @@ class Grid;
 class GridLevel;
 class GridView;
 class KeyStatePanel;
+class MaintenancePage;
 class NavigationPane;
 class Tfrmrptfilters;
 struct ViewDecl;
@@ -61,7 +62,7 @@ public:
     QStackedWidget *jvPageCtrl = nullptr; // 0 home (jvmainpage), 1 list (jvInvpage), 2 maintenance
     QWidget *jvmainpage = nullptr;
     QWidget *jvInvpage = nullptr;
-    QWidget *jvMaintenance = nullptr;
+    MaintenancePage *jvMaintenance = nullptr;
     NavigationPane *navigation = nullptr;
 
     // log-in page
@@ -93,10 +94,6 @@ public:
     QLabel *statusPanel[3] = {nullptr, nullptr, nullptr};
     QLabel *statusIcon[2] = {nullptr, nullptr}; // icons of panels 0 and 1
     KeyStatePanel *keyState = nullptr;
-
-    // maintenance page
-    QPlainTextEdit *memoMaint = nullptr;
-    QWidget *maintToolBar = nullptr;
 
     // bottom panel
     QWidget *pnlBottom = nullptr;

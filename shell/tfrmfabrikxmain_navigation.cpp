@@ -1,6 +1,8 @@
 // Navigation pane, window captions, Home and Close.
 #include "shell/tfrmfabrikxmain.h"
 
+#include "maintenance/maintenancepage.h"
+
 #include "data/tdm.h"
 #include "shell/navigationpane.h"
 #include "shell/shellicons.h"
@@ -141,7 +143,7 @@ void Tfrmfabrikxmain::navigationItemClick(int tag)
     }
     setCaption(caption);
     if (tag == 500) {
-        memoMaint->clear();
+        jvMaintenance->clearLog();
         jvPageCtrl->setCurrentIndex(2);
         if (hooks().maintenancePage)
             hooks().maintenancePage(*this);

@@ -117,6 +117,11 @@ TEST_F(DatasetTest, TypedValuesRoundTrip)
     EXPECT_EQ(ds->value(QStringLiteral("PIC")).toByteArray(), picture);
     EXPECT_TRUE(ds->value(QStringLiteral("KEYFOLDER")).toInt() == 1);
     EXPECT_EQ(ds->displayText(0, ds->fieldIndex(QStringLiteral("AMOUNT"))), QStringLiteral("1234.57"));
+    // four-decimal quantities show two decimals unless the further ones matter
+    EXPECT_EQ(ds->displayText(QStringLiteral("QTY")), QStringLiteral("2.50"));
+    ds->setValue(QStringLiteral("QTY"), 1.2345);
+    EXPECT_EQ(ds->displayText(QStringLiteral("QTY")), QStringLiteral("1.2345"));
+    ds->cancel();
     ds->setDisplayFormat(QStringLiteral("AMOUNT"), QStringLiteral("###,###,##0.00"));
     EXPECT_EQ(ds->displayText(QStringLiteral("AMOUNT")), QStringLiteral("1,234.57"));
     EXPECT_THROW(ds->setValue(QStringLiteral("AMOUNT"), QStringLiteral("abc")), std::invalid_argument);
