@@ -110,19 +110,22 @@ static QByteArray connectionParams(Status &st, const QString &user, const QStrin
     return buf;
 }
 
-void Database::attach(const QString &path, const QString &user, const QString &password,
-                      const QString &charset)
+void Database::open(const QString &path, const QString &user, const QString &password,
+                    const QString &charset, bool create)
 {
     detach();
     guard([&] {
         Status st;
-        const QByteArray dpb = connectionParams(st, user, password, charset, false);
+        const QByteArray dpb = connectionParams(st, user, password, charset, create);
+        const QByteArray file = path.toLocal8Bit();
+        const auto *params = reinterpret_cast<const unsigned char *>(dpb.constData());
         IProvider *prov = master()->getDispatcher();
         try {
-            m_attachment = prov->attachDatabase(&st, path.toLocal8Bit().constData(),
-                                                unsigned(dpb.size()),
-                                                reinterpret_cast<const unsigned char *>(
-                                                    dpb.constData()));
+            m_attachment = create
+                               ? prov->createDatabase(&st, file.constData(), unsigned(dpb.size()),
+                                                      params)
+                               : prov->attachDatabase(&st, file.constData(), unsigned(dpb.size()),
+                                                      params);
         } catch (...) {
             prov->release();
             throw;
@@ -134,27 +137,15 @@ void Database::attach(const QString &path, const QString &user, const QString &p
     m_password = password;
 }
 
+void Database::attach(const QString &path, const QString &user, const QString &password,
+                      const QString &charset)
+{
+    open(path, user, password, charset, false);
+}
+
 void Database::create(const QString &path, const QString &user, const QString &password)
 {
-    detach();
-    guard([&] {
-        Status st;
-        const QByteArray dpb = connectionParams(st, user, password, QStringLiteral("NONE"), true);
-        IProvider *prov = master()->getDispatcher();
-        try {
-            m_attachment = prov->createDatabase(&st, path.toLocal8Bit().constData(),
-                                                unsigned(dpb.size()),
-                                                reinterpret_cast<const unsigned char *>(
-                                                    dpb.constData()));
-        } catch (...) {
-            prov->release();
-            throw;
-        }
-        prov->release();
-    });
-    m_path = path;
-    m_user = user;
-    m_password = password;
+    open(path, user, password, QStringLiteral("NONE"), true);
 }
 
 void Database::detach()

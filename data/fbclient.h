@@ -75,6 +75,9 @@ public:
     Firebird::IAttachment *handle() const { return m_attachment; }
 
 private:
+    void open(const QString &path, const QString &user, const QString &password,
+              const QString &charset, bool create);
+
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_path;
     QString m_user;

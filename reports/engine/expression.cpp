@@ -369,9 +369,9 @@ qsizetype ExpressionCompiler::translateAggregate(const QString &e, qsizetype ope
     if (close < 0)
         fail(QStringLiteral("a bracket is not closed"));
     QStringList args = splitArguments(e.mid(open + 1, close - open - 1));
-    AggregateSpec spec;
-    spec.function = fn;
-    spec.host = host;
+    AggregateDef def;
+    def.function = fn;
+    def.host = host;
     auto isBand = [this](const QString &name) {
         return !name.isEmpty() && m_doc.findBand(name) != nullptr;
     };
@@ -382,12 +382,12 @@ qsizetype ExpressionCompiler::translateAggregate(const QString &e, qsizetype ope
         return s;
     };
     if (fn == AggregateFunction::Count && args.size() == 1 && isBand(unquote(args.at(0)))) {
-        spec.bandName = unquote(args.at(0));
+        def.bandName = unquote(args.at(0));
         args.clear();
     } else if (args.size() == 2) {
-        spec.bandName = unquote(args.at(1));
-        if (!isBand(spec.bandName))
-            fail(QStringLiteral("there is no band named \"%1\"").arg(spec.bandName));
+        def.bandName = unquote(args.at(1));
+        if (!isBand(def.bandName))
+            fail(QStringLiteral("there is no band named \"%1\"").arg(def.bandName));
         args.removeLast();
     } else if (args.size() > 2) {
         fail(QStringLiteral("an aggregate takes an expression and a band name"));
@@ -406,9 +406,9 @@ qsizetype ExpressionCompiler::translateAggregate(const QString &e, qsizetype ope
             arg.kind = CompiledExpression::Kind::Field;
             arg.index = m.captured(1).toInt();
         }
-        spec.argument = arg;
+        def.argument = arg;
     }
-    m_aggregates.append(spec);
+    m_aggregates.append(def);
     *out += QStringLiteral("__kx.a(%1)").arg(m_aggregates.size() - 1);
     return close + 1;
 }

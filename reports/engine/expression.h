@@ -41,7 +41,7 @@ struct CompiledExpression
     int index = -1;  // field slot (Field) or aggregate number (Aggregate)
 };
 
-struct AggregateSpec
+struct AggregateDef
 {
     AggregateFunction function = AggregateFunction::Sum;
     CompiledExpression argument;  // Kind::Empty when rows are counted
@@ -74,7 +74,7 @@ public:
                                    QList<CompiledExpression> *expressions);
 
     const QList<FieldRef> &fields() const { return m_fields; }
-    const QList<AggregateSpec> &aggregates() const { return m_aggregates; }
+    const QList<AggregateDef> &aggregates() const { return m_aggregates; }
     bool usesTotalPages() const { return m_usesTotalPages; }
     // Layout variables in the order of the document; their compiled expressions.
     const QList<CompiledExpression> &variables() const { return m_variables; }
@@ -91,7 +91,7 @@ private:
     QStringList m_dataSetNames;
     QStringList m_variableNames;
     QList<FieldRef> m_fields;
-    QList<AggregateSpec> m_aggregates;
+    QList<AggregateDef> m_aggregates;
     QList<CompiledExpression> m_variables;
     bool m_usesTotalPages = false;
     QString m_current;  // expression being compiled, for messages

@@ -140,9 +140,9 @@ void ReportRenderer::compile()
     m_twoPasses = m_compiler->usesTotalPages();
 
     // Which band's rows each aggregate adds up, and when it starts again.
-    const QList<AggregateSpec> &aggs = m_compiler->aggregates();
+    const QList<AggregateDef> &aggs = m_compiler->aggregates();
     for (int k = 0; k < aggs.size(); ++k) {
-        const AggregateSpec &spec = aggs.at(k);
+        const AggregateDef &def = aggs.at(k);
         const DesignPage *hostPage = m_designs.isEmpty() ? nullptr : &m_designs.first();
         const Chain *hostChain = nullptr;
         for (const DesignPage &dp : m_designs) {
@@ -152,22 +152,22 @@ void ReportRenderer::compile()
                 for (CompiledBand *g : c.groupFooters)
                     members << g;
                 for (CompiledBand *m : members) {
-                    if (m && m->band == spec.host) {
+                    if (m && m->band == def.host) {
                         hostChain = &c;
                         hostPage = &dp;
                     }
                 }
             }
             for (const auto &b : dp.page->bands) {
-                if (b.get() == spec.host && !hostChain)
+                if (b.get() == def.host && !hostChain)
                     hostPage = &dp;
             }
         }
         CompiledBand *target = nullptr;
-        if (!spec.bandName.isEmpty()) {
-            const ReportBand *b = m_doc.findBand(spec.bandName);
+        if (!def.bandName.isEmpty()) {
+            const ReportBand *b = m_doc.findBand(def.bandName);
             if (!b || !b->isDataBand())
-                throw ReportError(QStringLiteral("%1 is not a data band to add up.").arg(spec.bandName));
+                throw ReportError(QStringLiteral("%1 is not a data band to add up.").arg(def.bandName));
             target = m_bandOf.value(b);
         } else if (hostChain) {
             target = hostChain->master;
@@ -179,7 +179,7 @@ void ReportRenderer::compile()
         target->aggregates.append(k);
 
         AggregateUse use;
-        const BandType hostType = spec.host ? spec.host->type : BandType::ReportSummary;
+        const BandType hostType = def.host ? def.host->type : BandType::ReportSummary;
         switch (hostType) {
         case BandType::PageHeader:
         case BandType::PageFooter:
@@ -192,13 +192,13 @@ void ReportRenderer::compile()
             break;
         case BandType::GroupHeader:
             use.scope = Scope::Group;
-            use.owner = m_bandOf.value(spec.host);
+            use.owner = m_bandOf.value(def.host);
             break;
         case BandType::GroupFooter:
             use.scope = Scope::Group;
             for (int level = 0; hostChain && level < hostChain->groupFooters.size(); ++level) {
                 if (hostChain->groupFooters.at(level)
-                    && hostChain->groupFooters.at(level)->band == spec.host)
+                    && hostChain->groupFooters.at(level)->band == def.host)
                     use.owner = hostChain->groupHeaders.at(level);
             }
             break;

@@ -236,13 +236,13 @@ void ReportScript::resetAggregate(int aggregate)
 
 void ReportScript::accumulate(int aggregate)
 {
-    const AggregateSpec &spec = m_compiler.aggregates().at(aggregate);
+    const AggregateDef &def = m_compiler.aggregates().at(aggregate);
     Accumulator &acc = m_accumulators[aggregate];
-    if (spec.argument.kind == CompiledExpression::Kind::Empty) {
+    if (def.argument.kind == CompiledExpression::Kind::Empty) {
         ++acc.count;
         return;
     }
-    const QVariant v = evaluate(spec.argument);
+    const QVariant v = evaluate(def.argument);
     if (!v.isValid() || v.isNull())
         return;
     if (isNumber(v) && !std::isfinite(v.toDouble()))

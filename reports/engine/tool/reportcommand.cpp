@@ -160,9 +160,9 @@ int runReportCommand(const ReportCommandLine &cmd, QTextStream &err,
                 db = std::make_unique<Database>();
                 db->attach(cmd.database, cmd.user, cmd.password);
             }
-            for (const QString &spec : cmd.sql) {
+            for (const QString &def : cmd.sql) {
                 QString name, sql;
-                if (!splitNamed(spec, &name, &sql))
+                if (!splitNamed(def, &name, &sql))
                     throw ReportError(QStringLiteral("--sql needs \"Name=SELECT ...\"."));
                 QString mapping;
                 for (const QString &f : cmd.fields) {
@@ -177,9 +177,9 @@ int runReportCommand(const ReportCommandLine &cmd, QTextStream &err,
                 sources.append(s.get());
             for (const auto &s : sqlSources)
                 sources.append(s.get());
-            for (const QString &spec : cmd.masters) {
+            for (const QString &def : cmd.masters) {
                 QString detail, master;
-                if (!splitNamed(spec, &detail, &master))
+                if (!splitNamed(def, &detail, &master))
                     throw ReportError(QStringLiteral("--master needs \"Detail=Master\"."));
                 SqlDataSource *d = nullptr;
                 ReportDataSource *m = nullptr;
@@ -194,7 +194,7 @@ int runReportCommand(const ReportCommandLine &cmd, QTextStream &err,
                 if (!d || !m)
                     throw ReportError(QStringLiteral("--master %1: both must be data sets, the "
                                                      "detail one of --sql.")
-                                          .arg(spec));
+                                          .arg(def));
                 d->setMaster(m);
             }
             written = exportReport(readFile(cmd.layoutFile), sources, cmd.format, cmd.outFile);
