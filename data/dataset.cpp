@@ -315,21 +315,7 @@ static bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    const auto isNum = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (isNum(a) || isNum(b)) {
+    if (isNumeric(a) || isNumeric(b)) {
         bool ok1 = false, ok2 = false;
         const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
         return ok1 && ok2 && x == y;
@@ -400,10 +386,11 @@ QString Dataset::displayText(int row, int f) const
             // where they are not zero: a quantity 20.0000 shows "20.00", a unit price 1.2345
             // shows "1.2345".
             const int decimals = -c.scale;
-            const QString fmt = decimals <= 2
-                                    ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
-                                    : QStringLiteral("0.00") + QString(decimals - 2, QLatin1Char('#'));
-            return formatFloat(fmt, v.toDouble());
+            const QString exact = decimals <= 2
+                                      ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                      : QStringLiteral("0.00")
+                                            + QString(decimals - 2, QLatin1Char('#'));
+            return formatFloat(exact, v.toDouble());
         }
         return v.toString();
     }
@@ -548,16 +535,7 @@ void Dataset::setValue(const QString &field, const QVariant &v)
 
 qint64 Dataset::nextKey()
 {
-    Statement st(m_db);
-    TransactionScope scope(m_writeTr);
-    st.prepare(m_writeTr,
-               QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(m_generator));
-    st.open();
-    st.fetch();
-    const qint64 key = st.value(0).toLongLong();
-    st.close();
-    scope.commit();
-    return key;
+    return nextGeneratorValue(m_db, m_writeTr, m_generator);
 }
 
 void Dataset::beginNewRow(int position)

@@ -790,4 +790,17 @@ QVariantList Statement::row() const
     return out;
 }
 
+qint64 nextGeneratorValue(Database &db, Transaction &tr, const QString &generator)
+{
+    Statement st(db);
+    TransactionScope scope(tr);
+    st.prepare(tr, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator));
+    st.open();
+    st.fetch();
+    const qint64 v = st.value(0).toLongLong();
+    st.close();
+    scope.commit();
+    return v;
+}
+
 } // namespace kx

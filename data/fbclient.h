@@ -204,4 +204,8 @@ private:
     bool m_hasRow = false;
 };
 
+// Next value of a generator, drawn through tr and committed at once (generators stand outside
+// transactions, so the value is taken whatever becomes of the row it is for).
+qint64 nextGeneratorValue(Database &db, Transaction &tr, const QString &generator);
+
 } // namespace kx

@@ -197,21 +197,32 @@ QString shortDateFormat() { return QLocale::system().dateFormat(QLocale::ShortFo
 QString shortTimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
 QString shortDateTimeFormat() { return shortDateFormat() + QLatin1Char(' ') + shortTimeFormat(); }
 
-QString formatValue(const QString &format, const QVariant &value)
+bool isNumeric(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Short:
     case QMetaType::Double:
     case QMetaType::Float:
-        if (format.isEmpty())
-            return value.toString();
-        return formatFloat(format, value.toDouble());
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString formatValue(const QString &format, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (isNumeric(value))
+        return format.isEmpty() ? value.toString() : formatFloat(format, value.toDouble());
+    switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().toString(format.isEmpty() ? shortDateFormat() : format);
     case QMetaType::QTime:

@@ -19,6 +19,9 @@ QString formatFloat(const QString &format, double value);
 // times with the workstation's short formats (QLocale::system()) unless a date format is given.
 QString formatValue(const QString &format, const QVariant &value);
 
+// True for a QVariant holding any integer or floating-point number.
+bool isNumeric(const QVariant &value);
+
 // Workstation formats (system locale, short): "date", "time" and "date time" (date, a blank, time).
 QString shortDateFormat();
 QString shortTimeFormat();

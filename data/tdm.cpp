@@ -231,21 +231,12 @@ QString Tdm::procedureCallText(const QString &name, int argCount)
     return sql;
 }
 
-QVariantMap Tdm::callProcedure(const QString &name, const QVariantList &args)
+void Tdm::runUniDir(const QString &sql, const std::function<void(Statement &)> &work)
 {
-    const QString text = procedureCallText(name, int(args.size()));
-    m_lastUniDirSql = text;
-    const ParsedSql parsed = parseNamedParams(text);
-    QVariantMap out;
+    m_lastUniDirSql = sql;
     Statement UniDirQry(MainDB);
     try {
-        UniDirQry.prepare(trTemp, parsed.sql);
-        for (int i = 0; i < args.size(); ++i)
-            UniDirQry.setParam(i, args[i]);
-        UniDirQry.execute();
-        const QList<ColumnInfo> &cols = UniDirQry.columns();
-        for (int i = 0; i < cols.size(); ++i)
-            out.insert(cols[i].alias.toUpper(), UniDirQry.value(i));
+        work(UniDirQry);
         UniDirQry.close();
         trTemp.commit();
     } catch (...) {
@@ -256,17 +247,29 @@ QVariantMap Tdm::callProcedure(const QString &name, const QVariantList &args)
         }
         throw;
     }
+}
+
+QVariantMap Tdm::callProcedure(const QString &name, const QVariantList &args)
+{
+    const QString text = procedureCallText(name, int(args.size()));
+    QVariantMap out;
+    runUniDir(text, [&](Statement &UniDirQry) {
+        UniDirQry.prepare(trTemp, parseNamedParams(text).sql);
+        for (int i = 0; i < args.size(); ++i)
+            UniDirQry.setParam(i, args[i]);
+        UniDirQry.execute();
+        const QList<ColumnInfo> &cols = UniDirQry.columns();
+        for (int i = 0; i < cols.size(); ++i)
+            out.insert(cols[i].alias.toUpper(), UniDirQry.value(i));
+    });
     return out;
 }
 
 void Tdm::execUniDir(const QString &sql, const QVariantList &args, bool detectParams)
 {
-    m_lastUniDirSql = sql;
-    Statement UniDirQry(MainDB);
-    try {
+    runUniDir(sql, [&](Statement &UniDirQry) {
         if (detectParams) {
-            const ParsedSql parsed = parseNamedParams(sql);
-            UniDirQry.prepare(trTemp, parsed.sql);
+            UniDirQry.prepare(trTemp, parseNamedParams(sql).sql);
             for (int i = 0; i < args.size() && i < UniDirQry.params().size(); ++i)
                 UniDirQry.setParam(i, args[i]);
         } else {
@@ -278,15 +281,14 @@ void Tdm::execUniDir(const QString &sql, const QVariantList &args, bool detectPa
         } else {
             UniDirQry.execute();
         }
-        trTemp.commit();
-    } catch (...) {
-        UniDirQry.close();
-        try {
-            trTemp.rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
+}
+
+// A failed call shows the database's own words (or the failure's text) as an error.
+static void showCallError(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    prompter().error(db ? db->message() : QString::fromLocal8Bit(e.what()));
 }
 
 bool Tdm::ValidateUser(const QString &userId, const QString &password)
@@ -297,8 +299,7 @@ bool Tdm::ValidateUser(const QString &userId, const QString &password)
         session().currentUserLevel = out.value(QStringLiteral("USERLEVEL")).toInt();
         return out.value(QStringLiteral("RETVAL")).toInt() > 0;
     } catch (const std::exception &e) {
-        const auto *db = dynamic_cast<const DbError *>(&e);
-        prompter().error(db ? db->message() : QString::fromLocal8Bit(e.what()));
+        showCallError(e);
         return false;
     }
 }
@@ -312,8 +313,7 @@ bool Tdm::ChangePassword(const QString &userId, const QString &oldPassword,
             {userId, EncipherPassword(oldPassword), EncipherPassword(newPassword)});
         return out.value(QStringLiteral("RETVAL")).toInt() > 0;
     } catch (const std::exception &e) {
-        const auto *db = dynamic_cast<const DbError *>(&e);
-        prompter().error(db ? db->message() : QString::fromLocal8Bit(e.what()));
+        showCallError(e);
         return false;
     }
 }
@@ -326,15 +326,7 @@ void Tdm::applyDisplayFormats()
 
 qint64 Tdm::nextGeneratorValue(const QString &generator)
 {
-    Statement st(MainDB);
-    TransactionScope scope(trWrite);
-    st.prepare(trWrite, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator));
-    st.open();
-    st.fetch();
-    const qint64 v = st.value(0).toLongLong();
-    st.close();
-    scope.commit();
-    return v;
+    return kx::nextGeneratorValue(MainDB, trWrite, generator);
 }
 
 } // namespace kx

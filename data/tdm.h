@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace kx {
 
 // The data module: the one object that owns the connection, its three transactions and every
@@ -101,6 +103,9 @@ signals:
     void connectedChanged(bool connected);
 
 private:
+    // Runs work on a fresh UniDirQry statement, commits trTemp after it and rolls back on failure;
+    // the query is closed in every case.
+    void runUniDir(const QString &sql, const std::function<void(Statement &)> &work);
     Dataset *makeFixed(const QString &name, const QString &dsName, bool keyGen, bool fetchAll);
     void setupFixedStatements();
 
