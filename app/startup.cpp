@@ -13,31 +13,36 @@ namespace kx {
 
 namespace settings {
 
-QString filePath() { return applicationFolder() + QStringLiteral("Fabrionbliv.ini"); }
+QString filePath()
+{
+    return applicationFolder() + QStringLiteral("Fabrionbliv.ini");
+}
 
 QString readDataSource()
 {
-    return IniFile(filePath()).readString(QString::fromLatin1(dataSourceSection()),
-                                          QStringLiteral("cbDS_Text"));
+    return IniFile(filePath())
+        .readString(QString::fromLatin1(dataSourceSection()), QStringLiteral("cbDS_Text"));
 }
 
 bool writeDataSource(const QString &text)
 {
-    return IniFile(filePath()).writeString(QString::fromLatin1(dataSourceSection()),
-                                           QStringLiteral("cbDS_Text"), text);
+    return IniFile(filePath())
+        .writeString(QString::fromLatin1(dataSourceSection()), QStringLiteral("cbDS_Text"), text);
 }
 
 bool readAutoLayout()
 {
-    return IniFile(filePath()).readInteger(QString::fromLatin1(layoutSection()),
-                                           QStringLiteral("cbAutoLyt_Checked"), 0)
-           != 0;
+    return IniFile(filePath())
+               .readInteger(QString::fromLatin1(layoutSection()),
+                            QStringLiteral("cbAutoLyt_Checked"), 0)
+        != 0;
 }
 
 bool writeAutoLayout(bool on)
 {
-    return IniFile(filePath()).writeInteger(QString::fromLatin1(layoutSection()),
-                                            QStringLiteral("cbAutoLyt_Checked"), on ? 1 : 0);
+    return IniFile(filePath())
+        .writeInteger(QString::fromLatin1(layoutSection()), QStringLiteral("cbAutoLyt_Checked"),
+                      on ? 1 : 0);
 }
 
 } // namespace settings
@@ -88,7 +93,10 @@ QString Startup::webAddress(const QString &typed)
     return QStringLiteral("http://") + typed;
 }
 
-QString Startup::defaultWebAddress() { return QStringLiteral("http://www.fabrionkx.com"); }
+QString Startup::defaultWebAddress()
+{
+    return QStringLiteral("http://www.fabrionkx.com");
+}
 
 QStringList Startup::presetWebAddresses()
 {
@@ -138,20 +146,33 @@ QStringList Startup::systemInfoLines()
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
     int major = 0, minor = 0, build = 0;
-    const QStringList parts = QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[.-]")));
-    if (parts.size() > 0) major = parts[0].toInt();
-    if (parts.size() > 1) minor = parts[1].toInt();
-    if (parts.size() > 2) build = parts[2].toInt();
+    const QStringList parts
+        = QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[.-]")));
+    if (parts.size() > 0)
+        major = parts[0].toInt();
+    if (parts.size() > 1)
+        minor = parts[1].toInt();
+    if (parts.size() > 2)
+        build = parts[2].toInt();
     const QString cpu = procValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
     const QString vendor = procValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("vendor_id"));
-    const auto kb = [](const QString &v) { return v.split(QLatin1Char(' ')).value(0).toULongLong(); };
-    const quint64 total = kb(procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))) * 1024;
-    const quint64 avail = kb(procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemAvailable"))) * 1024;
+    const auto kb = [](const QString &v) {
+        return v.split(QLatin1Char(' ')).value(0).toULongLong();
+    };
+    const quint64 total
+        = kb(procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))) * 1024;
+    const quint64 avail
+        = kb(procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemAvailable"))) * 1024;
     return {
-        QStringLiteral("%1: %2(%3)").arg(QStringLiteral("Computer"), QSysInfo::machineHostName(), user),
-        QStringLiteral("%1: %2(%3.%4.%5)").arg(QStringLiteral("OS"), QSysInfo::prettyProductName())
-            .arg(major).arg(minor).arg(build),
-        QStringLiteral("%1: %2").arg(QStringLiteral("Registered to"), qEnvironmentVariable("ORGANIZATION")),
+        QStringLiteral("%1: %2(%3)")
+            .arg(QStringLiteral("Computer"), QSysInfo::machineHostName(), user),
+        QStringLiteral("%1: %2(%3.%4.%5)")
+            .arg(QStringLiteral("OS"), QSysInfo::prettyProductName())
+            .arg(major)
+            .arg(minor)
+            .arg(build),
+        QStringLiteral("%1: %2").arg(QStringLiteral("Registered to"),
+                                     qEnvironmentVariable("ORGANIZATION")),
         QStringLiteral("%1: %2(%3)").arg(QStringLiteral("CPU"), cpu.trimmed(), vendor),
         ramLine(QStringLiteral("Total RAM"), total),
         ramLine(QStringLiteral("Available RAM"), avail),

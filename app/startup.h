@@ -8,11 +8,17 @@ namespace kx {
 // Settings file of the workstation: Fabrionbliv.ini in ApplicationFolder.
 namespace settings {
 QString filePath();
-inline const char *dataSourceSection() { return "FabrionKx"; }
-inline const char *layoutSection() { return "Software\\FabrionKx"; }
-QString readDataSource();            // cbDS_Text, empty when missing
+inline const char *dataSourceSection()
+{
+    return "FabrionKx";
+}
+inline const char *layoutSection()
+{
+    return "Software\\FabrionKx";
+}
+QString readDataSource(); // cbDS_Text, empty when missing
 bool writeDataSource(const QString &text);
-bool readAutoLayout();               // cbAutoLyt_Checked, non-zero means on
+bool readAutoLayout(); // cbAutoLyt_Checked, non-zero means on
 bool writeAutoLayout(bool on);
 } // namespace settings
 

@@ -47,7 +47,7 @@ Env *g_env = nullptr;
 // wall clock also shows the waiting for a processor.
 double cpuMs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -62,7 +62,10 @@ struct Result
 };
 std::map<std::string, Result> g_results;
 
-Dataset *rowsDataset() { return g_env->dm->dtMainHdr; }
+Dataset *rowsDataset()
+{
+    return g_env->dm->dtMainHdr;
+}
 
 void openRows()
 {
@@ -132,8 +135,7 @@ std::unique_ptr<GridView> shownView()
     return view;
 }
 
-void record(benchmark::State &state, const std::string &name, double ms, double longest,
-            double cpu)
+void record(benchmark::State &state, const std::string &name, double ms, double longest, double cpu)
 {
     state.SetIterationTime(ms / 1000.0);
     Result &r = g_results[name];
@@ -170,7 +172,7 @@ void BM_Show(benchmark::State &state)
             longest = open.nsecsElapsed() / 1e6;
         }
         longest = std::max(longest, pumpUntil(*view, [&] { return !view->isFetching(); }));
-        QApplication::processEvents();  // the sort or regrouping queued after the last fetch
+        QApplication::processEvents(); // the sort or regrouping queued after the last fetch
         const double ms = t.nsecsElapsed() / 1e6;
         if (view->rowCount() != g_env->rows)
             state.SkipWithError("not every row arrived");
@@ -179,7 +181,8 @@ void BM_Show(benchmark::State &state)
 }
 
 // Times one action on a shown view holding every row.
-void timeAction(benchmark::State &state, const std::string &name,
+void timeAction(benchmark::State &state,
+                const std::string &name,
                 const std::function<void(GridView &)> &action)
 {
     for (auto _ : state) {
@@ -251,18 +254,23 @@ void setUp(Env &env)
         throw std::runtime_error("cannot open the benchmark database");
     Database &db = env.dm->MainDB;
     Transaction &tr = env.dm->trWrite;
-    db.executeImmediate(tr, QStringLiteral(
-        "CREATE TABLE BIGLIST (KEYID INTEGER NOT NULL PRIMARY KEY, CUSTOMERNAME VARCHAR(40), "
-        "GROUPING VARCHAR(20), INVDATE DATE, AMOUNT NUMERIC(18,2), QTY INTEGER, "
-        "REMARK VARCHAR(60))"));
+    db.executeImmediate(
+        tr,
+        QStringLiteral(
+            "CREATE TABLE BIGLIST (KEYID INTEGER NOT NULL PRIMARY KEY, CUSTOMERNAME VARCHAR(40), "
+            "GROUPING VARCHAR(20), INVDATE DATE, AMOUNT NUMERIC(18,2), QTY INTEGER, "
+            "REMARK VARCHAR(60))"));
     tr.commit();
-    db.executeImmediate(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-        "INSERT INTO BIGLIST VALUES (:I, 'Customer ' || :I, 'Group ' || MOD(:I * 7, 25), "
-        "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'), MOD(:I * 37, 100000) / 3.0, "
-        "MOD(:I, 50), 'Remark ' || :I); I = I + 1; END END").arg(env.rows));
+    db.executeImmediate(
+        tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO BIGLIST VALUES (:I, 'Customer ' || :I, 'Group ' || MOD(:I * 7, 25), "
+            "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'), MOD(:I * 37, 100000) / 3.0, "
+            "MOD(:I, 50), 'Remark ' || :I); I = I + 1; END END")
+            .arg(env.rows));
     tr.commit();
-    fetchOnce();  // warm the page cache
+    fetchOnce(); // warm the page cache
     double best = 1e18;
     for (int i = 0; i < 3; ++i)
         best = std::min(best, fetchOnce());
@@ -295,12 +303,12 @@ int main(int argc, char **argv)
     // least disturbed. The fetch baseline is the best of its own runs in this table.
     const Result &fetch = g_results["fetch only"];
     const double base = std::min(fetch.bestMs, env.fetchMs);
-    std::printf("\n%-22s %9s %9s %11s %9s %10s %16s\n", "run", "best ms", "mean ms",
-                "best/fetch", "cpu ms", "cpu/fetch", "longest pass ms");
+    std::printf("\n%-22s %9s %9s %11s %9s %10s %16s\n", "run", "best ms", "mean ms", "best/fetch",
+                "cpu ms", "cpu/fetch", "longest pass ms");
     for (const auto &[name, r] : g_results)
         std::printf("%-22s %9.1f %9.1f %11.2f %9.1f %10.2f %16.1f\n", name.c_str(), r.bestMs,
-                    r.totalMs / r.runs, r.bestMs / base, r.bestCpuMs,
-                    r.bestCpuMs / fetch.bestCpuMs, r.longestPassMs);
+                    r.totalMs / r.runs, r.bestMs / base, r.bestCpuMs, r.bestCpuMs / fetch.bestCpuMs,
+                    r.longestPassMs);
     benchmark::Shutdown();
     env.dm.reset();
     return 0;

@@ -21,7 +21,7 @@ using namespace kx;
 
 namespace {
 
-constexpr int kRows = 50000;  // 50 rows of 5 mm per page
+constexpr int kRows = 50000; // 50 rows of 5 mm per page
 
 // Wall-clock and process CPU seconds; on a busy machine the CPU figures are the steadier ones.
 struct Clock
@@ -31,7 +31,7 @@ struct Clock
     Clock() { wall.start(); }
     static double cpuNow()
     {
-        timespec ts{};
+        timespec ts {};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return ts.tv_sec + ts.tv_nsec / 1e9;
     }
@@ -57,24 +57,29 @@ struct Fixture
 {
     test::TempDatabase tdb;
     Database db;
-    Timing rawRead;  // the baseline, measured before any benchmark runs
+    Timing rawRead; // the baseline, measured before any benchmark runs
 
     Fixture()
     {
         tdb.createEmpty();
         db.attach(tdb.path(), test::TempDatabase::user(), test::TempDatabase::password());
         Transaction tr(db, Transaction::Mode::ReadWrite);
-        db.executeImmediate(tr, QStringLiteral(
-            "create table stock (keyid integer not null primary key, itemcode varchar(20), "
-            "description varchar(60), qty integer, price numeric(15,2), receivedon date)"));
+        db.executeImmediate(
+            tr,
+            QStringLiteral(
+                "create table stock (keyid integer not null primary key, itemcode varchar(20), "
+                "description varchar(60), qty integer, price numeric(15,2), receivedon date)"));
         tr.commit();
-        db.executeImmediate(tr, QStringLiteral(
-            "execute block as declare i integer = 1; begin "
-            "while (i <= %1) do begin "
-            "insert into stock values (:i, 'ITM-' || lpad(:i, 6, '0'), "
-            "'Stock item number ' || :i || ' with a description', mod(:i * 7, 500), "
-            "mod(:i * 13, 10000) / 100.0, dateadd(mod(:i, 365) day to date '2024-01-01')); "
-            "i = i + 1; end end").arg(kRows));
+        db.executeImmediate(
+            tr,
+            QStringLiteral(
+                "execute block as declare i integer = 1; begin "
+                "while (i <= %1) do begin "
+                "insert into stock values (:i, 'ITM-' || lpad(:i, 6, '0'), "
+                "'Stock item number ' || :i || ' with a description', mod(:i * 7, 500), "
+                "mod(:i * 13, 10000) / 100.0, dateadd(mod(:i, 365) day to date '2024-01-01')); "
+                "i = i + 1; end end")
+                .arg(kRows));
         tr.commit();
         // The baseline is the best of three warm reads.
         readRowsOnce();
@@ -104,7 +109,7 @@ struct Fixture
         tr.commit();
         if (n != kRows)
             throw std::runtime_error("unexpected row count");
-        return Timing{t.wallSeconds(), t.cpuSeconds()};
+        return Timing {t.wallSeconds(), t.cpuSeconds()};
     }
 };
 
@@ -134,9 +139,9 @@ QByteArray listLayout()
     text(header, QStringLiteral("PageNo"), 120, 70, QStringLiteral("Page [Page#] of [TotalPages#]"),
          Qt::AlignRight);
     ReportBand *cols = page->addBand(BandType::ColumnHeader, QStringLiteral("Columns"), 6);
-    const QStringList captions = {QStringLiteral("Code"), QStringLiteral("Description"),
-                                  QStringLiteral("Received"), QStringLiteral("Qty"),
-                                  QStringLiteral("Price"), QStringLiteral("Amount")};
+    const QStringList captions
+        = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Received"),
+           QStringLiteral("Qty"),  QStringLiteral("Price"),       QStringLiteral("Amount")};
     const double xs[] = {0, 25, 95, 120, 140, 160};
     const double ws[] = {25, 70, 25, 20, 20, 30};
     for (int i = 0; i < 6; ++i)
@@ -147,12 +152,13 @@ QByteArray listLayout()
     text(row, QStringLiteral("Desc"), xs[1], ws[1], QStringLiteral("[Stock.\"DESCRIPTION\"]"));
     text(row, QStringLiteral("Date"), xs[2], ws[2],
          QStringLiteral("[FormatDateTime('dd/MM/yyyy', Stock.\"RECEIVEDON\")]"));
-    text(row, QStringLiteral("Qty"), xs[3], ws[3], QStringLiteral("[Stock.\"QTY\"]"), Qt::AlignRight,
-         QStringLiteral("#,##0"));
-    text(row, QStringLiteral("Price"), xs[4], ws[4], QStringLiteral("[Stock.\"PRICE\"]"), Qt::AlignRight,
-         QStringLiteral("#,##0.00"));
-    text(row, QStringLiteral("Amount"), xs[5], ws[5], QStringLiteral("[Stock.\"QTY\" * Stock.\"PRICE\"]"),
+    text(row, QStringLiteral("Qty"), xs[3], ws[3], QStringLiteral("[Stock.\"QTY\"]"),
+         Qt::AlignRight, QStringLiteral("#,##0"));
+    text(row, QStringLiteral("Price"), xs[4], ws[4], QStringLiteral("[Stock.\"PRICE\"]"),
          Qt::AlignRight, QStringLiteral("#,##0.00"));
+    text(row, QStringLiteral("Amount"), xs[5], ws[5],
+         QStringLiteral("[Stock.\"QTY\" * Stock.\"PRICE\"]"), Qt::AlignRight,
+         QStringLiteral("#,##0.00"));
     ReportBand *footer = page->addBand(BandType::PageFooter, QStringLiteral("Footer"), 8);
     text(footer, QStringLiteral("PageTotal"), 100, 90,
          QStringLiteral("Page total [SUM(Stock.\"QTY\" * Stock.\"PRICE\")]"), Qt::AlignRight,
@@ -193,7 +199,7 @@ static void BM_PrepareListReport(benchmark::State &state)
         player.addDataSource(&stock);
         Clock t;
         player.prepare();
-        total += Timing{t.wallSeconds(), t.cpuSeconds()};
+        total += Timing {t.wallSeconds(), t.cpuSeconds()};
         pages = player.pages().pageCount();
     }
     report(state, total, pages);
@@ -214,11 +220,11 @@ static void BM_PrepareAndExportPdf(benchmark::State &state)
         player.addDataSource(&stock);
         Clock t;
         player.prepare();
-        const Timing prepared{t.wallSeconds(), t.cpuSeconds()};
+        const Timing prepared {t.wallSeconds(), t.cpuSeconds()};
         player.exportTo(QStringLiteral("pdf"), dir.filePath(QStringLiteral("list.pdf")));
-        const Timing all{t.wallSeconds(), t.cpuSeconds()};
+        const Timing all {t.wallSeconds(), t.cpuSeconds()};
         total += all;
-        exportOnly += Timing{all.wall - prepared.wall, all.cpu - prepared.cpu};
+        exportOnly += Timing {all.wall - prepared.wall, all.cpu - prepared.cpu};
         pages = player.pages().pageCount();
     }
     report(state, total, pages);
@@ -232,7 +238,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    fixture();  // build the database before any timing
+    fixture(); // build the database before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -81,9 +81,9 @@ QByteArray xorBlocks(const QByteArray &a, const QByteArray &b, int n)
 QByteArray keyFromPassPhrase()
 {
     const QByteArray phrase("Blue Harbor Under Stars");
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0),
-                            reinterpret_cast<const Bytef *>(phrase.constData()),
-                            uInt(phrase.size()));
+    const uLong crc
+        = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(phrase.constData()),
+                uInt(phrase.size()));
     QByteArray four(4, '\0');
     four[0] = char((crc >> 24) & 0xff);
     four[1] = char((crc >> 16) & 0xff);

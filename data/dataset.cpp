@@ -13,9 +13,12 @@
 
 namespace kx {
 
-Dataset::Dataset(const QString &name, Database &db, Transaction &readTr, Transaction &writeTr,
-                 QObject *parent)
-    : QObject(parent), m_db(db), m_readTr(readTr), m_writeTr(writeTr)
+Dataset::Dataset(
+    const QString &name, Database &db, Transaction &readTr, Transaction &writeTr, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_readTr(readTr)
+    , m_writeTr(writeTr)
 {
     setObjectName(name);
 }
@@ -32,8 +35,11 @@ void Dataset::setSelectSql(const QString &sql)
     m_select = sql;
 }
 
-void Dataset::setStatements(const QString &select, const QString &refresh, const QString &insert,
-                            const QString &update, const QString &del)
+void Dataset::setStatements(const QString &select,
+                            const QString &refresh,
+                            const QString &insert,
+                            const QString &update,
+                            const QString &del)
 {
     setSelectSql(select);
     m_refresh = refresh;
@@ -42,7 +48,10 @@ void Dataset::setStatements(const QString &select, const QString &refresh, const
     m_delete = del;
 }
 
-void Dataset::clearStatements() { setStatements({}, {}, {}, {}, {}); }
+void Dataset::clearStatements()
+{
+    setStatements({}, {}, {}, {}, {});
+}
 
 void Dataset::setMasterSource(Dataset *master, bool reopenOnMasterScroll)
 {
@@ -50,8 +59,8 @@ void Dataset::setMasterSource(Dataset *master, bool reopenOnMasterScroll)
         disconnect(m_masterConn);
     m_master = master;
     if (master && reopenOnMasterScroll)
-        m_masterConn = connect(master, &Dataset::currentRowChanged, this,
-                               &Dataset::onMasterScrolled);
+        m_masterConn
+            = connect(master, &Dataset::currentRowChanged, this, &Dataset::onMasterScrolled);
 }
 
 void Dataset::onMasterScrolled()
@@ -285,8 +294,7 @@ void Dataset::setCurrentRow(int row)
     if (!isActive())
         return;
     if (row >= m_rows.size() && m_cursor)
-        while (row >= m_rows.size() && fetchMore() > 0) {
-        }
+        while (row >= m_rows.size() && fetchMore() > 0) { }
     if (row >= m_rows.size())
         row = int(m_rows.size()) - 1;
     if (row < 0)
@@ -349,7 +357,10 @@ QVariant Dataset::value(int f) const
     return m_rows[m_current].values[f];
 }
 
-QVariant Dataset::value(const QString &field) const { return value(fieldIndex(field)); }
+QVariant Dataset::value(const QString &field) const
+{
+    return value(fieldIndex(field));
+}
 
 QVariant Dataset::oldValue(const QString &field) const
 {
@@ -387,9 +398,8 @@ QString Dataset::displayText(int row, int f) const
             // shows "1.2345".
             const int decimals = -c.scale;
             const QString exact = decimals <= 2
-                                      ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
-                                      : QStringLiteral("0.00")
-                                            + QString(decimals - 2, QLatin1Char('#'));
+                ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                : QStringLiteral("0.00") + QString(decimals - 2, QLatin1Char('#'));
             return formatFloat(exact, v.toDouble());
         }
         return v.toString();
@@ -398,7 +408,7 @@ QString Dataset::displayText(int row, int f) const
         return v.toDate().toString(m_dateFormat.isEmpty() ? shortDateFormat() : m_dateFormat);
     if (c.isTimestamp())
         return v.toDateTime().toString(m_dateTimeFormat.isEmpty() ? shortDateTimeFormat()
-                                                                   : m_dateTimeFormat);
+                                                                  : m_dateTimeFormat);
     if (c.isTime())
         return v.toTime().toString(m_timeFormat.isEmpty() ? shortTimeFormat() : m_timeFormat);
     if (c.isBlob() && !c.isTextBlob())
@@ -421,9 +431,9 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
     if (isString && text.isEmpty() && !c.isText() && !c.isTextBlob())
         return QVariant();
     auto fail = [&] {
-        throw std::invalid_argument(
-            QStringLiteral("'%1' is not a valid value for %2").arg(v.toString(), c.name)
-                .toStdString());
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid value for %2")
+                                        .arg(v.toString(), c.name)
+                                        .toStdString());
     };
     if (c.isInteger()) {
         bool ok = false;
@@ -485,8 +495,8 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
             return QDateTime(v.toDate(), QTime(0, 0));
         QDateTime d = QDateTime::fromString(text, Qt::ISODate);
         if (!d.isValid())
-            d = QDateTime::fromString(text, m_dateTimeFormat.isEmpty() ? shortDateTimeFormat()
-                                                                        : m_dateTimeFormat);
+            d = QDateTime::fromString(
+                text, m_dateTimeFormat.isEmpty() ? shortDateTimeFormat() : m_dateTimeFormat);
         if (!d.isValid())
             fail();
         return d;
@@ -569,9 +579,15 @@ void Dataset::beginNewRow(int position)
     emit currentRowChanged(m_current);
 }
 
-void Dataset::append() { beginNewRow(int(m_rows.size())); }
+void Dataset::append()
+{
+    beginNewRow(int(m_rows.size()));
+}
 
-void Dataset::insert() { beginNewRow(m_current < 0 ? 0 : m_current); }
+void Dataset::insert()
+{
+    beginNewRow(m_current < 0 ? 0 : m_current);
+}
 
 void Dataset::edit()
 {
@@ -656,7 +672,7 @@ void Dataset::post()
         if (m_insert.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: rows cannot be added here").arg(objectName()));
         runWrite(m_insert, r);
-        r.original = r.values;  // the row now exists as written
+        r.original = r.values; // the row now exists as written
     } else if (m_modified) {
         if (m_update.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: rows cannot be changed here").arg(objectName()));

@@ -30,7 +30,10 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     Q_ENUM(State)
 
-    Dataset(const QString &name, Database &db, Transaction &readTr, Transaction &writeTr,
+    Dataset(const QString &name,
+            Database &db,
+            Transaction &readTr,
+            Transaction &writeTr,
             QObject *parent = nullptr);
     ~Dataset() override;
 
@@ -42,13 +45,16 @@ public:
     QString insertSql() const { return m_insert; }
     QString updateSql() const { return m_update; }
     QString deleteSql() const { return m_delete; }
-    void setSelectSql(const QString &sql);  // closes the dataset when active
+    void setSelectSql(const QString &sql); // closes the dataset when active
     void setRefreshSql(const QString &sql) { m_refresh = sql; }
     void setInsertSql(const QString &sql) { m_insert = sql; }
     void setUpdateSql(const QString &sql) { m_update = sql; }
     void setDeleteSql(const QString &sql) { m_delete = sql; }
-    void setStatements(const QString &select, const QString &refresh, const QString &insert,
-                       const QString &update, const QString &del);
+    void setStatements(const QString &select,
+                       const QString &refresh,
+                       const QString &insert,
+                       const QString &update,
+                       const QString &del);
     void clearStatements();
 
     QString updateTable() const { return m_updateTable; }
@@ -88,18 +94,18 @@ public:
     void open();
     void close();
     bool isActive() const { return m_state != State::Inactive; }
-    void reopen();  // close and open, keeping the current key where it can
+    void reopen(); // close and open, keeping the current key where it can
 
     // Incremental fetching
     bool canFetchMore() const { return m_cursor != nullptr; }
-    int fetchMore(int rows = -1);  // returns the number of rows read; -1 = one batch
+    int fetchMore(int rows = -1); // returns the number of rows read; -1 = one batch
     void fetchAll();
 
     // Fields
     int fieldCount() const { return m_fields.size(); }
     const ColumnInfo &field(int i) const { return m_fields.at(i); }
     QString fieldName(int i) const { return m_fields.at(i).name; }
-    int fieldIndex(const QString &name) const;  // case-insensitive, -1 when absent
+    int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
 
@@ -122,12 +128,12 @@ public:
     void prior() { setCurrentRow(m_current - 1); }
     bool bof() const { return m_current <= 0; }
     bool eof() const { return m_current < 0 || m_current >= m_rows.size() - 1; }
-    bool locate(const QString &field, const QVariant &value);  // fetches on until found
+    bool locate(const QString &field, const QVariant &value); // fetches on until found
 
     // Values of the current row (the edit buffer while editing)
     QVariant value(const QString &field) const;
     QVariant value(int fieldIndex) const;
-    QVariant oldValue(const QString &field) const;  // as read from the database
+    QVariant oldValue(const QString &field) const; // as read from the database
     QVariant valueAt(int row, int fieldIndex) const;
     QVariant valueAt(int row, const QString &field) const;
     QString displayText(int row, int fieldIndex) const;
@@ -144,12 +150,12 @@ public:
     bool canInsert() const { return !m_insert.isEmpty(); }
     bool canUpdate() const { return !m_update.isEmpty(); }
     bool canDelete() const { return !m_delete.isEmpty(); }
-    void append();   // new row at the end
-    void insert();   // new row before the current one
+    void append(); // new row at the end
+    void insert(); // new row before the current one
     void edit();
-    void post();     // throws DbError; the row stays in its edit state on failure
+    void post(); // throws DbError; the row stays in its edit state on failure
     void cancel();
-    void deleteRow();  // throws DbError
+    void deleteRow(); // throws DbError
     void refreshRow(); // reads the current row again with the refresh statement
 
     // Hooks: beforePost may throw to stop a post (the row stays being edited); newRecord sets
@@ -164,7 +170,7 @@ signals:
     void closed();
     void stateChanged(kx::Dataset::State state);
     void currentRowChanged(int row);
-    void rowValuesChanged(int row);       // values of one row changed (edit, post, refresh)
+    void rowValuesChanged(int row); // values of one row changed (edit, post, refresh)
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
     void rowsAboutToBeInserted(int first, int last);
@@ -223,7 +229,7 @@ private:
     int m_current = -1;
     State m_state = State::Inactive;
     bool m_modified = false;
-    Row m_saved;  // the row before edit, for cancel
+    Row m_saved; // the row before edit, for cancel
     DatasetModel *m_model = nullptr;
 };
 

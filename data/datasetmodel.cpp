@@ -4,7 +4,9 @@
 
 namespace kx {
 
-DatasetModel::DatasetModel(Dataset *dataset) : QAbstractTableModel(dataset), m_ds(dataset)
+DatasetModel::DatasetModel(Dataset *dataset)
+    : QAbstractTableModel(dataset)
+    , m_ds(dataset)
 {
     m_columns = dataset->isActive() ? dataset->fieldCount() : 0;
     connect(dataset, &Dataset::modelAboutToBeReset, this, [this] { beginResetModel(); });
@@ -92,6 +94,9 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
         m_ds->fetchMore();
 }
 
-int DatasetModel::fieldColumn(const QString &field) const { return m_ds->fieldIndex(field); }
+int DatasetModel::fieldColumn(const QString &field) const
+{
+    return m_ds->fieldIndex(field);
+}
 
 } // namespace kx

@@ -16,14 +16,19 @@ namespace kx {
 
 namespace {
 
-IMaster *master() { return fb_get_master_interface(); }
+IMaster *master()
+{
+    return fb_get_master_interface();
+}
 
 // One status wrapper per call; it throws FbException on any error, which guard() turns into our
 // DbError with the database's message formatted by the client.
 class Status
 {
 public:
-    Status() : m_wrapper(master()->getStatus()) {}
+    Status()
+        : m_wrapper(master()->getStatus())
+    { }
     ~Status() { m_wrapper.dispose(); }
     ThrowStatusWrapper *operator&() { return &m_wrapper; }
 
@@ -42,8 +47,7 @@ DbError toDbError(const IStatus *status)
     return DbError(QString::fromLocal8Bit(buffer).trimmed(), gds, sqlcode);
 }
 
-template<typename F>
-auto guard(F &&f) -> decltype(f())
+template<typename F> auto guard(F &&f) -> decltype(f())
 {
     try {
         return f();
@@ -76,9 +80,11 @@ QByteArray xpbBuffer(IXpbBuilder *b, Status &st)
 } // namespace
 
 DbError::DbError(const QString &message, long gdsCode, int sqlCode)
-    : std::runtime_error(message.toStdString()), m_message(message), m_gdsCode(gdsCode),
-      m_sqlCode(sqlCode)
-{}
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_gdsCode(gdsCode)
+    , m_sqlCode(sqlCode)
+{ }
 
 // ---------------------------------------------------------------------------------- Database
 
@@ -88,15 +94,17 @@ Database::~Database()
 {
     try {
         detach();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
-static QByteArray connectionParams(Status &st, const QString &user, const QString &password,
-                                   const QString &charset, bool forCreate)
+static QByteArray connectionParams(Status &st,
+                                   const QString &user,
+                                   const QString &password,
+                                   const QString &charset,
+                                   bool forCreate)
 {
-    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB,
-                                                                   nullptr, 0);
+    IXpbBuilder *dpb
+        = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, charset.toUtf8().constData());
@@ -110,8 +118,11 @@ static QByteArray connectionParams(Status &st, const QString &user, const QStrin
     return buf;
 }
 
-void Database::open(const QString &path, const QString &user, const QString &password,
-                    const QString &charset, bool create)
+void Database::open(const QString &path,
+                    const QString &user,
+                    const QString &password,
+                    const QString &charset,
+                    bool create)
 {
     detach();
     guard([&] {
@@ -122,10 +133,8 @@ void Database::open(const QString &path, const QString &user, const QString &pas
         IProvider *prov = master()->getDispatcher();
         try {
             m_attachment = create
-                               ? prov->createDatabase(&st, file.constData(), unsigned(dpb.size()),
-                                                      params)
-                               : prov->attachDatabase(&st, file.constData(), unsigned(dpb.size()),
-                                                      params);
+                ? prov->createDatabase(&st, file.constData(), unsigned(dpb.size()), params)
+                : prov->attachDatabase(&st, file.constData(), unsigned(dpb.size()), params);
         } catch (...) {
             prov->release();
             throw;
@@ -137,7 +146,9 @@ void Database::open(const QString &path, const QString &user, const QString &pas
     m_password = password;
 }
 
-void Database::attach(const QString &path, const QString &user, const QString &password,
+void Database::attach(const QString &path,
+                      const QString &user,
+                      const QString &password,
                       const QString &charset)
 {
     open(path, user, password, charset, false);
@@ -177,14 +188,16 @@ void Database::executeImmediate(Transaction &tr, const QString &sql)
 
 // ------------------------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database &db, Mode mode) : m_db(db), m_mode(mode) {}
+Transaction::Transaction(Database &db, Mode mode)
+    : m_db(db)
+    , m_mode(mode)
+{ }
 
 Transaction::~Transaction()
 {
     try {
         rollback();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Transaction::start()
@@ -195,8 +208,8 @@ void Transaction::start()
         throw DbError(QStringLiteral("Database is not connected"));
     guard([&] {
         Status st;
-        IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB,
-                                                                       nullptr, 0);
+        IXpbBuilder *tpb
+            = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&st, m_mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(&st, isc_tpb_nowait);
         tpb->insertTag(&st, isc_tpb_read_committed);
@@ -216,7 +229,7 @@ void Transaction::commit()
         Status st;
         m_handle->commit(&st);
     });
-    m_handle = nullptr;  // commit releases the interface
+    m_handle = nullptr; // commit releases the interface
 }
 
 void Transaction::rollback()
@@ -234,15 +247,18 @@ void Transaction::rollback()
     }
 }
 
-TransactionScope::TransactionScope(Transaction &tr) : m_tr(tr) { m_tr.startIfNeeded(); }
+TransactionScope::TransactionScope(Transaction &tr)
+    : m_tr(tr)
+{
+    m_tr.startIfNeeded();
+}
 
 TransactionScope::~TransactionScope()
 {
     if (!m_done) {
         try {
             m_tr.rollback();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 
@@ -254,21 +270,39 @@ void TransactionScope::commit()
 
 // -------------------------------------------------------------------------------- ColumnInfo
 
-bool ColumnInfo::isText() const { return sqlType == SQL_TEXT || sqlType == SQL_VARYING; }
+bool ColumnInfo::isText() const
+{
+    return sqlType == SQL_TEXT || sqlType == SQL_VARYING;
+}
 bool ColumnInfo::isNumeric() const
 {
     return sqlType == SQL_SHORT || sqlType == SQL_LONG || sqlType == SQL_INT64
-           || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE || sqlType == SQL_D_FLOAT;
+        || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE || sqlType == SQL_D_FLOAT;
 }
 bool ColumnInfo::isInteger() const
 {
     return (sqlType == SQL_SHORT || sqlType == SQL_LONG || sqlType == SQL_INT64) && scale == 0;
 }
-bool ColumnInfo::isDate() const { return sqlType == SQL_TYPE_DATE; }
-bool ColumnInfo::isTime() const { return sqlType == SQL_TYPE_TIME; }
-bool ColumnInfo::isTimestamp() const { return sqlType == SQL_TIMESTAMP; }
-bool ColumnInfo::isBlob() const { return sqlType == SQL_BLOB; }
-bool ColumnInfo::isTextBlob() const { return sqlType == SQL_BLOB && subType == 1; }
+bool ColumnInfo::isDate() const
+{
+    return sqlType == SQL_TYPE_DATE;
+}
+bool ColumnInfo::isTime() const
+{
+    return sqlType == SQL_TYPE_TIME;
+}
+bool ColumnInfo::isTimestamp() const
+{
+    return sqlType == SQL_TIMESTAMP;
+}
+bool ColumnInfo::isBlob() const
+{
+    return sqlType == SQL_BLOB;
+}
+bool ColumnInfo::isTextBlob() const
+{
+    return sqlType == SQL_BLOB && subType == 1;
+}
 
 // --------------------------------------------------------------------------------- Statement
 
@@ -338,8 +372,12 @@ ISC_QUAD writeBlob(IAttachment *att, ITransaction *tra, const QByteArray &data)
     return id;
 }
 
-QVariant readValue(const ColumnInfo &c, const unsigned char *buf, unsigned offset,
-                   unsigned nullOffset, IAttachment *att, ITransaction *tra)
+QVariant readValue(const ColumnInfo &c,
+                   const unsigned char *buf,
+                   unsigned offset,
+                   unsigned nullOffset,
+                   IAttachment *att,
+                   ITransaction *tra)
 {
     if (*reinterpret_cast<const short *>(buf + nullOffset))
         return QVariant();
@@ -390,7 +428,8 @@ QVariant readValue(const ColumnInfo &c, const unsigned char *buf, unsigned offse
         unsigned y, m, d, h, mi, s, f;
         util->decodeDate(ts->timestamp_date, &y, &m, &d);
         util->decodeTime(ts->timestamp_time, &h, &mi, &s, &f);
-        return QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
+        return QDateTime(QDate(int(y), int(m), int(d)),
+                         QTime(int(h), int(mi), int(s), int(f / 10)));
     }
     case SQL_BLOB: {
         const QByteArray data = readBlob(att, tra, *reinterpret_cast<const ISC_QUAD *>(p));
@@ -428,14 +467,15 @@ Statement::Kind kindOf(unsigned t)
 
 } // namespace
 
-Statement::Statement(Database &db) : m_db(db) {}
+Statement::Statement(Database &db)
+    : m_db(db)
+{ }
 
 Statement::~Statement()
 {
     try {
         release();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Statement::release()
@@ -664,8 +704,8 @@ void Statement::writeParams()
         }
         case SQL_TYPE_DATE: {
             const QDate d = v.toDate();
-            const ISC_DATE id = util->encodeDate(unsigned(d.year()), unsigned(d.month()),
-                                                 unsigned(d.day()));
+            const ISC_DATE id
+                = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
             std::memcpy(p, &id, sizeof id);
             break;
         }
@@ -679,19 +719,17 @@ void Statement::writeParams()
         case SQL_TIMESTAMP: {
             const QDateTime dt = v.toDateTime();
             ISC_TIMESTAMP ts;
-            ts.timestamp_date = util->encodeDate(unsigned(dt.date().year()),
-                                                 unsigned(dt.date().month()),
-                                                 unsigned(dt.date().day()));
-            ts.timestamp_time = util->encodeTime(unsigned(dt.time().hour()),
-                                                 unsigned(dt.time().minute()),
-                                                 unsigned(dt.time().second()),
-                                                 unsigned(dt.time().msec() * 10));
+            ts.timestamp_date = util->encodeDate(
+                unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
+            ts.timestamp_time
+                = util->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                   unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
             std::memcpy(p, &ts, sizeof ts);
             break;
         }
         case SQL_BLOB: {
-            const QByteArray data = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                                                                         : texts[i];
+            const QByteArray data
+                = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : texts[i];
             const ISC_QUAD id = writeBlob(m_db.handle(), m_tr->handle(), data);
             std::memcpy(p, &id, sizeof id);
             break;
@@ -720,8 +758,7 @@ void Statement::execute()
         writeParams();
         Status st;
         const bool hasOutput = m_kind == Kind::ExecProcedure && !m_columns.isEmpty();
-        m_stmt->execute(&st, m_tr->handle(), m_inMeta,
-                        m_inBuf.isEmpty() ? nullptr : m_inBuf.data(),
+        m_stmt->execute(&st, m_tr->handle(), m_inMeta, m_inBuf.isEmpty() ? nullptr : m_inBuf.data(),
                         hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
         m_hasRow = hasOutput;
     });
@@ -779,7 +816,10 @@ QVariant Statement::value(int column) const
     });
 }
 
-QVariant Statement::value(const QString &name) const { return value(columnIndex(name)); }
+QVariant Statement::value(const QString &name) const
+{
+    return value(columnIndex(name));
+}
 
 QVariantList Statement::row() const
 {

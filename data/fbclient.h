@@ -57,7 +57,9 @@ public:
 
     // Opens the database: a plain file path opens it embedded (in-process engine), "host:path"
     // goes to a server. Throws DbError.
-    void attach(const QString &path, const QString &user, const QString &password,
+    void attach(const QString &path,
+                const QString &user,
+                const QString &password,
                 const QString &charset = QStringLiteral("NONE"));
     void detach();
     bool isAttached() const { return m_attachment != nullptr; }
@@ -75,8 +77,11 @@ public:
     Firebird::IAttachment *handle() const { return m_attachment; }
 
 private:
-    void open(const QString &path, const QString &user, const QString &password,
-              const QString &charset, bool create);
+    void open(const QString &path,
+              const QString &user,
+              const QString &password,
+              const QString &charset,
+              bool create);
 
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_path;
@@ -90,12 +95,16 @@ public:
     enum class Mode { ReadOnly, ReadWrite };
     // Every transaction of the program is read committed, record versions, no wait.
     Transaction(Database &db, Mode mode);
-    ~Transaction();  // rolls back when still active
+    ~Transaction(); // rolls back when still active
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     void start();
-    void startIfNeeded() { if (!isActive()) start(); }
+    void startIfNeeded()
+    {
+        if (!isActive())
+            start();
+    }
     bool isActive() const { return m_handle != nullptr; }
     void commit();
     void rollback();
@@ -125,18 +134,18 @@ private:
 
 struct ColumnInfo
 {
-    QString name;      // field name (for expressions the engine's alias)
-    QString alias;     // alias as written in the select
-    QString relation;  // table the column comes from, empty for expressions
-    unsigned sqlType = 0;  // SQL_xxx without the null bit
-    int subType = 0;       // blob sub type (1 text)
-    int scale = 0;         // negative for NUMERIC/DECIMAL
-    unsigned length = 0;   // bytes in the message buffer
+    QString name; // field name (for expressions the engine's alias)
+    QString alias; // alias as written in the select
+    QString relation; // table the column comes from, empty for expressions
+    unsigned sqlType = 0; // SQL_xxx without the null bit
+    int subType = 0; // blob sub type (1 text)
+    int scale = 0; // negative for NUMERIC/DECIMAL
+    unsigned length = 0; // bytes in the message buffer
     bool nullable = true;
 
     bool isText() const;
-    bool isNumeric() const;   // any number, scaled or not
-    bool isInteger() const;   // integer type without scale
+    bool isNumeric() const; // any number, scaled or not
+    bool isInteger() const; // integer type without scale
     bool isDate() const;
     bool isTime() const;
     bool isTimestamp() const;
@@ -162,7 +171,7 @@ public:
 
     const QList<ColumnInfo> &params() const { return m_params; }
     const QList<ColumnInfo> &columns() const { return m_columns; }
-    int columnIndex(const QString &name) const;  // -1 when absent, case-insensitive
+    int columnIndex(const QString &name) const; // -1 when absent, case-insensitive
 
     void setParam(int index, const QVariant &value);
     void clearParams();
@@ -174,7 +183,7 @@ public:
     void open();
     bool fetch();
     bool isOpen() const { return m_cursor != nullptr; }
-    void close();  // closes the cursor, keeps the statement prepared
+    void close(); // closes the cursor, keeps the statement prepared
 
     QVariant value(int column) const;
     QVariant value(const QString &name) const;
@@ -199,7 +208,7 @@ private:
     QVariantList m_paramValues;
     QByteArray m_inBuf;
     QByteArray m_outBuf;
-    QList<unsigned> m_offsets;      // per output column, cached at prepare
+    QList<unsigned> m_offsets; // per output column, cached at prepare
     QList<unsigned> m_nullOffsets;
     bool m_hasRow = false;
 };

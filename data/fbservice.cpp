@@ -16,7 +16,10 @@ namespace kx {
 
 namespace {
 
-IMaster *master() { return fb_get_master_interface(); }
+IMaster *master()
+{
+    return fb_get_master_interface();
+}
 
 DbError toDbError(IStatus *status)
 {
@@ -118,15 +121,15 @@ public:
                                  buffer);
                 const unsigned char *p = buffer;
                 if (*p != isc_info_svc_line)
-                    break;  // isc_info_end: nothing more to say
-                const unsigned length = unsigned(isc_vax_integer(
-                    reinterpret_cast<const char *>(p + 1), 2));
+                    break; // isc_info_end: nothing more to say
+                const unsigned length
+                    = unsigned(isc_vax_integer(reinterpret_cast<const char *>(p + 1), 2));
                 if (length == 0)
-                    break;  // the service has finished
+                    break; // the service has finished
                 if (handlerError)
-                    continue;  // keep draining, the error is raised below
-                const QString chunk = QString::fromLocal8Bit(
-                    reinterpret_cast<const char *>(p + 3), int(length));
+                    continue; // keep draining, the error is raised below
+                const QString chunk
+                    = QString::fromLocal8Bit(reinterpret_cast<const char *>(p + 3), int(length));
                 try {
                     deliver(chunk, onLine);
                 } catch (...) {
@@ -157,15 +160,18 @@ private:
     IService *m_service = nullptr;
 };
 
-QByteArray local8(const QString &s) { return s.toLocal8Bit(); }
+QByteArray local8(const QString &s)
+{
+    return s.toLocal8Bit();
+}
 
 // An attachment through the bare interfaces, for the cases where the whole status vector
 // matters or the database is to be dropped. Throws FbException.
-IAttachment *rawAttach(ThrowStatusWrapper &status, const QString &dataSource,
-                       const ServiceCredentials &c)
+IAttachment *
+rawAttach(ThrowStatusWrapper &status, const QString &dataSource, const ServiceCredentials &c)
 {
-    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
-                                                                   nullptr, 0);
+    IXpbBuilder *dpb
+        = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     IProvider *prov = master()->getDispatcher();
     IAttachment *att = nullptr;
     try {
@@ -233,8 +239,10 @@ QString DataSourceLocation::onServer(const QString &fileName) const
 
 // ---------------------------------------------------------------------------------- FbService
 
-void FbService::backup(const QString &dataSource, const QString &backupFile,
-                       const ServiceCredentials &credentials, const ServiceLineHandler &onLine)
+void FbService::backup(const QString &dataSource,
+                       const QString &backupFile,
+                       const ServiceCredentials &credentials,
+                       const ServiceLineHandler &onLine)
 {
     const DataSourceLocation loc = DataSourceLocation::parse(dataSource);
     ServiceSession session(loc.serviceManager(), credentials);
@@ -251,8 +259,11 @@ void FbService::backup(const QString &dataSource, const QString &backupFile,
     }
 }
 
-void FbService::restore(const QString &backupFile, const QString &dataSource, RestoreMode mode,
-                        const ServiceCredentials &credentials, const ServiceLineHandler &onLine)
+void FbService::restore(const QString &backupFile,
+                        const QString &dataSource,
+                        RestoreMode mode,
+                        const ServiceCredentials &credentials,
+                        const ServiceLineHandler &onLine)
 {
     const DataSourceLocation loc = DataSourceLocation::parse(dataSource);
     ServiceSession session(loc.serviceManager(), credentials);
@@ -276,11 +287,11 @@ QString FbService::backupFileName(const QString &databasePath)
 {
     const int dot = databasePath.lastIndexOf(QLatin1Char('.'));
     const bool threeLetterExtension = dot >= 0 && dot == databasePath.size() - 4
-                                      && !databasePath.mid(dot + 1).contains(QLatin1Char('/'))
-                                      && !databasePath.mid(dot + 1).contains(QLatin1Char('\\'));
-    QString name = threeLetterExtension ? databasePath.left(databasePath.size() - 3)
-                                              + QStringLiteral("fbk")
-                                        : databasePath + QStringLiteral(".fbk");
+        && !databasePath.mid(dot + 1).contains(QLatin1Char('/'))
+        && !databasePath.mid(dot + 1).contains(QLatin1Char('\\'));
+    QString name = threeLetterExtension
+        ? databasePath.left(databasePath.size() - 3) + QStringLiteral("fbk")
+        : databasePath + QStringLiteral(".fbk");
     if (name.compare(databasePath, Qt::CaseInsensitive) == 0)
         name = databasePath + QStringLiteral(".fbk");
     return name;
@@ -294,7 +305,7 @@ namespace {
 struct DatabaseProbe
 {
     enum State { Missing, Open, InUseElsewhere, Unreadable } state = Missing;
-    QString fileName;        // the file as the engine names it (aliases resolved)
+    QString fileName; // the file as the engine names it (aliases resolved)
     int otherConnections = 0;
     QString error;
 };
@@ -314,9 +325,10 @@ DatabaseProbe probe(const QString &dataSource, const ServiceCredentials &c)
             result.fileName = st.value(0).toString().trimmed();
         st.close();
         Statement others(db);
-        others.prepare(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
-                                          "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                          "AND MON$SYSTEM_FLAG = 0"));
+        others.prepare(tr,
+                       QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                      "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                      "AND MON$SYSTEM_FLAG = 0"));
         others.open();
         if (others.fetch())
             result.otherConnections = others.value(0).toInt();
@@ -333,7 +345,7 @@ DatabaseProbe probe(const QString &dataSource, const ServiceCredentials &c)
     ThrowStatusWrapper status(master()->getStatus());
     try {
         rawAttach(status, dataSource, c)->detach(&status);
-        result.state = DatabaseProbe::Open;  // it opened this time after all
+        result.state = DatabaseProbe::Open; // it opened this time after all
     } catch (const FbException &e) {
         IStatus *s = e.getStatus();
         if (hasErrorCode(s, isc_already_opened) || hasErrorCode(s, isc_lock_conflict))
@@ -345,7 +357,10 @@ DatabaseProbe probe(const QString &dataSource, const ServiceCredentials &c)
     return result;
 }
 
-QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
 
 // A name beside `file` that does not exist yet: file + "." + what + "-" + time stamp.
 QString besideName(const QString &file, const QString &what)
@@ -402,8 +417,8 @@ void checkRestored(const QString &dataSource, const ServiceCredentials &c)
         tr.commit();
         db.detach();
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("The restored database cannot be opened.\n%1")
-                          .arg(e.message()));
+        throw DbError(
+            QStringLiteral("The restored database cannot be opened.\n%1").arg(e.message()));
     }
     if (shutdownMode != 0)
         throw DbError(QStringLiteral("The restore did not finish: the backup file is incomplete "
@@ -417,7 +432,7 @@ void dropCreated(const QString &dataSource, const ServiceCredentials &c)
     IAttachment *att = nullptr;
     try {
         att = rawAttach(status, dataSource, c);
-        att->dropDatabase(&status);  // releases the attachment when it succeeds
+        att->dropDatabase(&status); // releases the attachment when it succeeds
     } catch (const FbException &) {
         // Left for the administrator: the error shown names the restore that failed.
         if (att)
@@ -428,7 +443,9 @@ void dropCreated(const QString &dataSource, const ServiceCredentials &c)
 
 // Runs the restore into a database that does not exist yet and checks that it is complete;
 // a partial result is removed again.
-void restoreNew(const QString &backupFile, const QString &target, const ServiceCredentials &c,
+void restoreNew(const QString &backupFile,
+                const QString &target,
+                const ServiceCredentials &c,
                 const ServiceLineHandler &onLine)
 {
     const bool local = !DataSourceLocation::parse(target).isRemote();
@@ -436,7 +453,7 @@ void restoreNew(const QString &backupFile, const QString &target, const ServiceC
         FbService::restore(backupFile, target, FbService::RestoreMode::CreateNew, c, onLine);
     } catch (...) {
         if (local)
-            QFile::remove(target);  // did not exist before: whatever is there is ours
+            QFile::remove(target); // did not exist before: whatever is there is ours
         throw;
     }
     try {
@@ -450,8 +467,10 @@ void restoreNew(const QString &backupFile, const QString &target, const ServiceC
     }
 }
 
-RestoreResult restoreOnServer(const QString &backupFile, const DataSourceLocation &loc,
-                              const ServiceCredentials &c, const ServiceLineHandler &onLine)
+RestoreResult restoreOnServer(const QString &backupFile,
+                              const DataSourceLocation &loc,
+                              const ServiceCredentials &c,
+                              const ServiceLineHandler &onLine)
 {
     const DatabaseProbe p = probe(loc.dataSourceOf(loc.path), c);
     RestoreResult result;
@@ -475,7 +494,8 @@ RestoreResult restoreOnServer(const QString &backupFile, const DataSourceLocatio
 
 } // namespace
 
-RestoreResult restoreSafely(const QString &backupFile, const QString &dataSource,
+RestoreResult restoreSafely(const QString &backupFile,
+                            const QString &dataSource,
                             const ServiceCredentials &credentials,
                             const ServiceLineHandler &onLine)
 {
@@ -519,16 +539,16 @@ RestoreResult restoreSafely(const QString &backupFile, const QString &dataSource
     if (!original.rename(previous)) {
         const QString why = original.errorString();
         QFile::remove(fresh);
-        throw DbError(QStringLiteral("The database file %1 could not be renamed: %2")
-                          .arg(file, why));
+        throw DbError(
+            QStringLiteral("The database file %1 could not be renamed: %2").arg(file, why));
     }
     QFile restored(fresh);
     if (!restored.rename(file)) {
         const QString why = restored.errorString();
         QFile::rename(previous, file);
         QFile::remove(fresh);
-        throw DbError(QStringLiteral("The restored database could not take the name %1: %2")
-                          .arg(file, why));
+        throw DbError(
+            QStringLiteral("The restored database could not take the name %1: %2").arg(file, why));
     }
     // The restored file must open under its new name before the old one is let go.
     try {

@@ -20,8 +20,8 @@ namespace kx {
 // Where a data source lives.
 struct DataSourceLocation
 {
-    QString prefix;  // what names the server: "host:", "host/3051:", "inet://host/"; empty local
-    QString path;    // the database as the engine that serves it names it
+    QString prefix; // what names the server: "host:", "host/3051:", "inet://host/"; empty local
+    QString path; // the database as the engine that serves it names it
 
     bool isRemote() const { return !prefix.isEmpty(); }
     // "service_mgr" for a local file, "host:service_mgr" for a server.
@@ -48,17 +48,22 @@ public:
     // Runs a backup of dataSource into backupFile (overwritten when it exists), verbose, default
     // blocking factor. For a server data source the backup file is a path on the server (given
     // with or without the server's prefix).
-    static void backup(const QString &dataSource, const QString &backupFile,
-                       const ServiceCredentials &credentials, const ServiceLineHandler &onLine);
+    static void backup(const QString &dataSource,
+                       const QString &backupFile,
+                       const ServiceCredentials &credentials,
+                       const ServiceLineHandler &onLine);
 
     enum class RestoreMode {
-        CreateNew,        // fails when the database file exists
-        ReplaceExisting,  // overwrites an existing database file, or creates it
+        CreateNew, // fails when the database file exists
+        ReplaceExisting, // overwrites an existing database file, or creates it
     };
     // Runs a restore of backupFile into dataSource, verbose, default page size and buffers.
     // The bare service call: it does not protect an existing database (restoreSafely does).
-    static void restore(const QString &backupFile, const QString &dataSource, RestoreMode mode,
-                        const ServiceCredentials &credentials, const ServiceLineHandler &onLine);
+    static void restore(const QString &backupFile,
+                        const QString &dataSource,
+                        RestoreMode mode,
+                        const ServiceCredentials &credentials,
+                        const ServiceLineHandler &onLine);
 
     // The backup file of a database: the path with its last three characters replaced by
     // "fbk" (kx.fdb -> kx.fbk). A name without a three-letter extension gets ".fbk" appended,
@@ -74,7 +79,7 @@ struct RestoreResult
     // its place or was created there, otherwise the new database's.
     QString restoredTo;
     bool replacedDatabase = false;
-    QStringList notes;  // lines that tell the user what was done
+    QStringList notes; // lines that tell the user what was done
 };
 
 // Restores a backup over a database without ever putting the database at risk:
@@ -88,7 +93,8 @@ struct RestoreResult
 // - a database that does not exist yet is simply created from the backup.
 // On failure throws DbError (the service's text, or why the swap was refused); a partial new
 // local file is removed.
-RestoreResult restoreSafely(const QString &backupFile, const QString &dataSource,
+RestoreResult restoreSafely(const QString &backupFile,
+                            const QString &dataSource,
                             const ServiceCredentials &credentials,
                             const ServiceLineHandler &onLine);
 

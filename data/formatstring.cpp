@@ -18,9 +18,9 @@ struct Section
 {
     QString prefix;
     QString suffix;
-    int minInt = 0;      // '0' places before the point
-    int minDec = 0;      // '0' places after the point
-    int maxDec = 0;      // all places after the point
+    int minInt = 0; // '0' places before the point
+    int minDec = 0; // '0' places after the point
+    int maxDec = 0; // all places after the point
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -100,8 +100,9 @@ Section parseSection(const QString &s)
     while (patStart > 0 && (s[patStart - 1] == QLatin1Char(',')))
         --patStart;
     int patEnd = last + 1;
-    if (patEnd < s.size() && s[patEnd] == QLatin1Char('.') && s.indexOf(QLatin1Char('.'), patStart) == patEnd)
-        ++patEnd;  // "0." keeps its point
+    if (patEnd < s.size() && s[patEnd] == QLatin1Char('.')
+        && s.indexOf(QLatin1Char('.'), patStart) == patEnd)
+        ++patEnd; // "0." keeps its point
     sec.prefix = literal(s.left(patStart));
     sec.suffix = literal(s.mid(patEnd));
     const QString pat = s.mid(patStart, patEnd - patStart);
@@ -193,9 +194,18 @@ QString formatFloat(const QString &format, double value)
     return pos.prefix + (negative ? QStringLiteral("-") : QString()) + digits + pos.suffix;
 }
 
-QString shortDateFormat() { return QLocale::system().dateFormat(QLocale::ShortFormat); }
-QString shortTimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
-QString shortDateTimeFormat() { return shortDateFormat() + QLatin1Char(' ') + shortTimeFormat(); }
+QString shortDateFormat()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+QString shortTimeFormat()
+{
+    return QLocale::system().timeFormat(QLocale::ShortFormat);
+}
+QString shortDateTimeFormat()
+{
+    return shortDateFormat() + QLatin1Char(' ') + shortTimeFormat();
+}
 
 bool isNumeric(const QVariant &value)
 {

@@ -6,9 +6,14 @@
 
 namespace kx {
 
-IniFile::IniFile(const QString &path) : m_path(path) {}
+IniFile::IniFile(const QString &path)
+    : m_path(path)
+{ }
 
-bool IniFile::exists() const { return QFile::exists(m_path); }
+bool IniFile::exists() const
+{
+    return QFile::exists(m_path);
+}
 
 QStringList IniFile::load() const
 {
@@ -69,8 +74,8 @@ static bool splitKey(const QString &line, QString *key, QString *value)
     return true;
 }
 
-QString IniFile::readString(const QString &section, const QString &key,
-                            const QString &defaultValue) const
+QString
+IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     QString current;
     bool inSection = false;
@@ -107,7 +112,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     for (int i = 0; i < lines.size(); ++i) {
         if (isSectionLine(lines[i], &current)) {
             if (sectionLine >= 0)
-                break;  // past our section
+                break; // past our section
             if (current.compare(section, Qt::CaseInsensitive) == 0) {
                 sectionLine = i;
                 lastInSection = i;

@@ -17,7 +17,8 @@ public:
     QString path() const { return m_path; }
     bool exists() const;
 
-    QString readString(const QString &section, const QString &key,
+    QString readString(const QString &section,
+                       const QString &key,
                        const QString &defaultValue = QString()) const;
     // Missing or non-numeric values read as defaultValue.
     int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;

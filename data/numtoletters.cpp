@@ -6,10 +6,10 @@ namespace kx {
 
 namespace {
 
-const char *const kOnes[] = {"",      "One ",   "Two ",   "Three ", "Four ",
-                             "Five ", "Six ",   "Seven ", "Eight ", "Nine "};
-const char *const kTeens[] = {"Ten ",      "Eleven ",  "Twelve ",    "Thirteen ", "Fourteen ",
-                              "Fifteen ",  "Sixteen ", "Seventeen ", "Eighteen ", "Nineteen "};
+const char *const kOnes[]
+    = {"", "One ", "Two ", "Three ", "Four ", "Five ", "Six ", "Seven ", "Eight ", "Nine "};
+const char *const kTeens[] = {"Ten ",     "Eleven ",  "Twelve ",    "Thirteen ", "Fourteen ",
+                              "Fifteen ", "Sixteen ", "Seventeen ", "Eighteen ", "Nineteen "};
 const char *const kTens[] = {"",       "",       "Twenty ",  "Thirty ", "Forty ",
                              "Fifty ", "Sixty ", "Seventy ", "Eighty ", "Ninety "};
 
@@ -50,12 +50,12 @@ QString wholeNumberWords(std::uint32_t n)
         return wholeNumberWords(n / 100) + QStringLiteral("Hundred ") + wholeNumberWords(n % 100);
     if (n < 1000000)
         return wholeNumberWords(n / 1000) + QStringLiteral("Thousand ")
-               + wholeNumberWords(n % 1000);
+            + wholeNumberWords(n % 1000);
     if (n < 1000000000)
         return wholeNumberWords(n / 1000000) + QStringLiteral("Million ")
-               + wholeNumberWords(n % 1000000);
+            + wholeNumberWords(n % 1000000);
     return wholeNumberWords(n / 1000000000) + QStringLiteral("Billion ")
-           + wholeNumberWords(n % 1000000000);
+        + wholeNumberWords(n % 1000000000);
 }
 
 QString NumToLetters(double number)

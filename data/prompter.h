@@ -20,10 +20,12 @@ public:
     virtual bool question(const QString &text) = 0;
     // File dialogs: filter as "Description|*.ext" or Qt's "Description (*.ext)"; an empty
     // result means the user cancelled.
-    virtual QString openFile(const QString &title, const QString &filter,
-                             const QString &directory = QString()) = 0;
-    virtual QString saveFile(const QString &title, const QString &filter,
-                             const QString &suggestedName = QString()) = 0;
+    virtual QString
+    openFile(const QString &title, const QString &filter, const QString &directory = QString())
+        = 0;
+    virtual QString
+    saveFile(const QString &title, const QString &filter, const QString &suggestedName = QString())
+        = 0;
 
     // The installed prompter. Until one is installed, a silent one that answers No and
     // cancels file dialogs (so nothing blocks a program that runs without a window).
@@ -32,6 +34,9 @@ public:
     static void install(Prompter *p);
 };
 
-inline Prompter &prompter() { return Prompter::instance(); }
+inline Prompter &prompter()
+{
+    return Prompter::instance();
+}
 
 } // namespace kx

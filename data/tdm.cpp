@@ -10,11 +10,16 @@ namespace kx {
 
 static Tdm *g_instance = nullptr;
 
-Tdm *Tdm::instance() { return g_instance; }
+Tdm *Tdm::instance()
+{
+    return g_instance;
+}
 
 Tdm::Tdm(QObject *parent)
-    : QObject(parent), trRead(MainDB, Transaction::Mode::ReadOnly),
-      trWrite(MainDB, Transaction::Mode::ReadWrite), trTemp(MainDB, Transaction::Mode::ReadWrite)
+    : QObject(parent)
+    , trRead(MainDB, Transaction::Mode::ReadOnly)
+    , trWrite(MainDB, Transaction::Mode::ReadWrite)
+    , trTemp(MainDB, Transaction::Mode::ReadWrite)
 {
     setObjectName(QStringLiteral("dm"));
     g_instance = this;
@@ -27,28 +32,29 @@ Tdm::Tdm(QObject *parent)
     dtStdList = makeFixed(QStringLiteral("dtStdList"), QStringLiteral("dsStdList"), true, true);
     dtTemp = makeFixed(QStringLiteral("dtTemp"), QStringLiteral("dsTemp"), true, true);
     dtCompany = makeFixed(QStringLiteral("dtCompany"), QStringLiteral("dsCompany"), false, false);
-    dtRptDetail = makeFixed(QStringLiteral("dtRptDetail"), QStringLiteral("dsRptDetail"), true,
-                            false);
+    dtRptDetail
+        = makeFixed(QStringLiteral("dtRptDetail"), QStringLiteral("dsRptDetail"), true, false);
     miscQry = makeFixed(QStringLiteral("miscQry"), QString(), false, true);
     dtItem = makeFixed(QStringLiteral("dtItem"), QStringLiteral("dsItem"), true, false);
-    dtSalesperson = makeFixed(QStringLiteral("dtSalesperson"), QStringLiteral("dsSalesperson"),
-                              true, false);
+    dtSalesperson
+        = makeFixed(QStringLiteral("dtSalesperson"), QStringLiteral("dsSalesperson"), true, false);
     dtSupplier = makeFixed(QStringLiteral("dtSupplier"), QStringLiteral("dsSupplier"), true, false);
-    dtPaymentType = makeFixed(QStringLiteral("dtPaymentType"), QStringLiteral("dsPaymentType"),
-                              true, false);
-    dtCashBill = makeFixed(QStringLiteral("dtCashBill"), QStringLiteral("dsCashBill"), false, false);
+    dtPaymentType
+        = makeFixed(QStringLiteral("dtPaymentType"), QStringLiteral("dsPaymentType"), true, false);
+    dtCashBill
+        = makeFixed(QStringLiteral("dtCashBill"), QStringLiteral("dsCashBill"), false, false);
     dtInvoice = makeFixed(QStringLiteral("dtInvoice"), QStringLiteral("dsInvoice"), false, false);
     dtPayment = makeFixed(QStringLiteral("dtPayment"), QStringLiteral("dsPayment"), false, false);
     dtInvoiceSummary = makeFixed(QStringLiteral("dtInvoiceSummary"),
                                  QStringLiteral("dsInvoiceSummary"), false, false);
     dtCashBillSummary = makeFixed(QStringLiteral("dtCashBillSummary"),
                                   QStringLiteral("dsCashBillSummary"), false, false);
-    dtPaySummary = makeFixed(QStringLiteral("dtPaySummary"), QStringLiteral("dsPaySummary"), false,
-                             false);
-    dtFinalSummary = makeFixed(QStringLiteral("dtFinalSummary"), QStringLiteral("dsFinalSumm"),
-                               false, false);
-    dtSalesSummary = makeFixed(QStringLiteral("dtSalesSummary"), QStringLiteral("dsSalesSumm"),
-                               false, false);
+    dtPaySummary
+        = makeFixed(QStringLiteral("dtPaySummary"), QStringLiteral("dsPaySummary"), false, false);
+    dtFinalSummary
+        = makeFixed(QStringLiteral("dtFinalSummary"), QStringLiteral("dsFinalSumm"), false, false);
+    dtSalesSummary
+        = makeFixed(QStringLiteral("dtSalesSummary"), QStringLiteral("dsSalesSumm"), false, false);
     dtItemInSummary = makeFixed(QStringLiteral("dtItemInSummary"),
                                 QStringLiteral("dsItemInSummary"), false, false);
     dtItemOutSummary = makeFixed(QStringLiteral("dtItemOutSummary"),
@@ -65,8 +71,7 @@ Tdm::~Tdm()
         trWrite.rollback();
         trTemp.rollback();
         MainDB.detach();
-    } catch (...) {
-    }
+    } catch (...) { }
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -150,7 +155,7 @@ void Tdm::setupFixedStatements()
         Dataset *ds;
         const char *table;
         const char *order;
-        const char *columns;  // inserted columns besides KEYID and KEYFOLDER
+        const char *columns; // inserted columns besides KEYID and KEYFOLDER
     };
     const ListSpec lists[] = {
         {dtItem, "ITEM", " ORDER BY ITEMCODE", nullptr},
@@ -243,8 +248,7 @@ void Tdm::runUniDir(const QString &sql, const std::function<void(Statement &)> &
         UniDirQry.close();
         try {
             trTemp.rollback();
-        } catch (...) {
-        }
+        } catch (...) { }
         throw;
     }
 }
@@ -294,8 +298,8 @@ static void showCallError(const std::exception &e)
 bool Tdm::ValidateUser(const QString &userId, const QString &password)
 {
     try {
-        const QVariantMap out = callProcedure(QStringLiteral("USERVALID"),
-                                              {userId, EncipherPassword(password)});
+        const QVariantMap out
+            = callProcedure(QStringLiteral("USERVALID"), {userId, EncipherPassword(password)});
         session().currentUserLevel = out.value(QStringLiteral("USERLEVEL")).toInt();
         return out.value(QStringLiteral("RETVAL")).toInt() > 0;
     } catch (const std::exception &e) {
@@ -304,13 +308,14 @@ bool Tdm::ValidateUser(const QString &userId, const QString &password)
     }
 }
 
-bool Tdm::ChangePassword(const QString &userId, const QString &oldPassword,
+bool Tdm::ChangePassword(const QString &userId,
+                         const QString &oldPassword,
                          const QString &newPassword)
 {
     try {
-        const QVariantMap out = callProcedure(
-            QStringLiteral("CHANGEPASS"),
-            {userId, EncipherPassword(oldPassword), EncipherPassword(newPassword)});
+        const QVariantMap out
+            = callProcedure(QStringLiteral("CHANGEPASS"),
+                            {userId, EncipherPassword(oldPassword), EncipherPassword(newPassword)});
         return out.value(QStringLiteral("RETVAL")).toInt() > 0;
     } catch (const std::exception &e) {
         showCallError(e);

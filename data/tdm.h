@@ -24,9 +24,9 @@ public:
 
     // Connection and transactions
     Database MainDB;
-    Transaction trRead;   // read only: reading of every dataset
-    Transaction trWrite;  // read-write: posting and deleting rows
-    Transaction trTemp;   // read-write: procedure calls and scripts through UniDirQry
+    Transaction trRead; // read only: reading of every dataset
+    Transaction trWrite; // read-write: posting and deleting rows
+    Transaction trTemp; // read-write: procedure calls and scripts through UniDirQry
 
     // Shared datasets (component names as stored data: "dtMainHdr", data source "dsMainHdr").
     Dataset *dtMainHdr;
@@ -90,8 +90,8 @@ public:
     // Log-in (users): USERVALID / CHANGEPASS with enciphered passwords. Failures of the call are
     // shown through the prompter and return false.
     bool ValidateUser(const QString &userId, const QString &password);
-    bool ChangePassword(const QString &userId, const QString &oldPassword,
-                        const QString &newPassword);
+    bool
+    ChangePassword(const QString &userId, const QString &oldPassword, const QString &newPassword);
 
     // Workstation date formats on every dataset (after connecting).
     void applyDisplayFormats();
@@ -110,11 +110,14 @@ private:
     void setupFixedStatements();
 
     QList<Dataset *> m_datasets;
-    QMap<QString, Dataset *> m_byName;   // upper-case dt names
+    QMap<QString, Dataset *> m_byName; // upper-case dt names
     QMap<QString, Dataset *> m_bySource; // upper-case ds names
     QString m_lastUniDirSql;
 };
 
-inline Tdm *dm() { return Tdm::instance(); }
+inline Tdm *dm()
+{
+    return Tdm::instance();
+}
 
 } // namespace kx

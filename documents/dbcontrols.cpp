@@ -52,7 +52,9 @@ void FieldLink::watch(QObject *owner)
 // ------------------------------------------------------------------------------------ DbEdit
 
 DbEdit::DbEdit(Dataset *ds, const QString &field, FieldKind kind, QWidget *parent)
-    : QWidget(parent), FieldLink(ds, field), m_kind(kind)
+    : QWidget(parent)
+    , FieldLink(ds, field)
+    , m_kind(kind)
 {
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -80,11 +82,20 @@ DbEdit::DbEdit(Dataset *ds, const QString &field, FieldKind kind, QWidget *paren
     refresh();
 }
 
-void DbEdit::setButtonVisible(bool visible) { m_button->setVisible(visible); }
+void DbEdit::setButtonVisible(bool visible)
+{
+    m_button->setVisible(visible);
+}
 
-void DbEdit::setReadOnly(bool readOnly) { m_edit->setReadOnly(readOnly); }
+void DbEdit::setReadOnly(bool readOnly)
+{
+    m_edit->setReadOnly(readOnly);
+}
 
-QString DbEdit::text() const { return m_edit->text(); }
+QString DbEdit::text() const
+{
+    return m_edit->text();
+}
 
 void DbEdit::typeText(const QString &text)
 {
@@ -128,7 +139,7 @@ QVariant DbEdit::typedValue(bool *ok) const
         const double d = QLocale::c().toDouble(plain, ok);
         return *ok ? QVariant(d) : QVariant();
     }
-    return t;  // dates: the dataset reads them in its display format
+    return t; // dates: the dataset reads them in its display format
 }
 
 bool DbEdit::commit()
@@ -181,7 +192,8 @@ bool DbEdit::eventFilter(QObject *obj, QEvent *e)
 // ------------------------------------------------------------------------------------ DbMemo
 
 DbMemo::DbMemo(Dataset *ds, const QString &field, QWidget *parent)
-    : QPlainTextEdit(parent), FieldLink(ds, field)
+    : QPlainTextEdit(parent)
+    , FieldLink(ds, field)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_refreshing)
@@ -224,9 +236,10 @@ void DbMemo::focusOutEvent(QFocusEvent *e)
 
 // ----------------------------------------------------------------------------------- DbLabel
 
-DbLabel::DbLabel(Dataset *ds, const QString &field, const QString &displayFormat,
-                 QWidget *parent)
-    : QLabel(parent), FieldLink(ds, field), m_format(displayFormat)
+DbLabel::DbLabel(Dataset *ds, const QString &field, const QString &displayFormat, QWidget *parent)
+    : QLabel(parent)
+    , FieldLink(ds, field)
+    , m_format(displayFormat)
 {
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(80);

@@ -24,7 +24,10 @@ enum class FieldKind { Text, Number, Date, DateTime };
 class FieldLink
 {
 public:
-    FieldLink(Dataset *ds, const QString &field) : m_ds(ds), m_field(field) {}
+    FieldLink(Dataset *ds, const QString &field)
+        : m_ds(ds)
+        , m_field(field)
+    { }
     virtual ~FieldLink() = default;
     Dataset *dataset() const { return m_ds; }
     QString field() const { return m_field; }
@@ -63,7 +66,11 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *button() const { return m_button; }
     void setButtonVisible(bool visible);
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; refresh(); }
+    void setDisplayFormat(const QString &format)
+    {
+        m_displayFormat = format;
+        refresh();
+    }
     QString displayFormat() const { return m_displayFormat; }
     void setReadOnly(bool readOnly);
 
@@ -120,7 +127,9 @@ class DbLabel : public QLabel, public FieldLink
 {
     Q_OBJECT
 public:
-    DbLabel(Dataset *ds, const QString &field, const QString &displayFormat = QString(),
+    DbLabel(Dataset *ds,
+            const QString &field,
+            const QString &displayFormat = QString(),
             QWidget *parent = nullptr);
 
 protected:

@@ -43,8 +43,14 @@ const ToolInfo kTools[] = {
 };
 } // namespace
 
-void EditorFrame::setReportActions(ReportActions *actions) { g_reportActions = actions; }
-EditorFrame::ReportActions *EditorFrame::reportActions() { return g_reportActions; }
+void EditorFrame::setReportActions(ReportActions *actions)
+{
+    g_reportActions = actions;
+}
+EditorFrame::ReportActions *EditorFrame::reportActions()
+{
+    return g_reportActions;
+}
 
 // ------------------------------------------------------------------------ statement texts
 
@@ -77,7 +83,9 @@ QString EditorFrame::documentNumberText(const QString &statement, const QString 
 // -------------------------------------------------------------------------------- window
 
 EditorFrame::EditorFrame(QWidget *owner, const EditorParams &params)
-    : QDialog(owner), m_params(params), m_documentKey(params.DocumentKey)
+    : QDialog(owner)
+    , m_params(params)
+    , m_documentKey(params.DocumentKey)
 {
     buildUi();
 }
@@ -94,8 +102,8 @@ void EditorFrame::buildUi()
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setIconSize(QSize(22, 22));
     for (const ToolInfo &t : kTools) {
-        QAction *a = m_toolBar->addAction(style()->standardIcon(t.icon),
-                                          QString::fromLatin1(t.caption));
+        QAction *a
+            = m_toolBar->addAction(style()->standardIcon(t.icon), QString::fromLatin1(t.caption));
         a->setObjectName(QString::fromLatin1(t.name));
         m_toolBar->widgetForAction(a)->setObjectName(QString::fromLatin1(t.name));
     }
@@ -141,7 +149,10 @@ QToolButton *EditorFrame::toolButton(const QString &name) const
     return a ? qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)) : nullptr;
 }
 
-QString EditorFrame::statusText() const { return m_statusPanel->text(); }
+QString EditorFrame::statusText() const
+{
+    return m_statusPanel->text();
+}
 
 void EditorFrame::showStatus(const QString &text)
 {
@@ -154,8 +165,7 @@ bool EditorFrame::event(QEvent *e)
     if (e->type() == QEvent::StatusTip) {
         // Hints replace the panel's text while the mouse is over their control.
         const QString tip = static_cast<QStatusTipEvent *>(e)->tip();
-        m_statusPanel->setText(tip.isEmpty() ? m_statusPanel->property("message").toString()
-                                             : tip);
+        m_statusPanel->setText(tip.isEmpty() ? m_statusPanel->property("message").toString() : tip);
         return true;
     }
     return QDialog::event(e);
@@ -272,9 +282,11 @@ void EditorFrame::setUp()
         tool(name)->setToolTip(text);
         tool(name)->setStatusTip(text);
     };
-    hint("tbNew", document ? QStringLiteral("Create New Document") : QStringLiteral("Create New Item"));
-    hint("tbRefresh", document ? QStringLiteral("Refresh Current Folder")
-                               : QStringLiteral("Refresh Current Item"));
+    hint("tbNew",
+         document ? QStringLiteral("Create New Document") : QStringLiteral("Create New Item"));
+    hint("tbRefresh",
+         document ? QStringLiteral("Refresh Current Folder")
+                  : QStringLiteral("Refresh Current Item"));
     hint("tbColumns", QStringLiteral("Customize Grid Columns"));
     hint("tbPrint", QStringLiteral("Print Current Document"));
     hint("tbDesign", QStringLiteral("Design Report/Document"));
@@ -376,11 +388,14 @@ CloseRule EditorFrame::closeRule() const
                                               : CloseRule::AskHeader;
 }
 
-void EditorFrame::newHeaderDefaults(Dataset &, NewOrigin) {}
+void EditorFrame::newHeaderDefaults(Dataset &, NewOrigin) { }
 
-bool EditorFrame::beforeHeaderPost(SaveOrigin) { return true; }
+bool EditorFrame::beforeHeaderPost(SaveOrigin)
+{
+    return true;
+}
 
-void EditorFrame::afterHeaderPost(SaveOrigin) {}
+void EditorFrame::afterHeaderPost(SaveOrigin) { }
 
 // ------------------------------------------------------------------------------ commands
 
@@ -472,7 +487,10 @@ EditorFrame::PostOutcome EditorFrame::postHeader(SaveOrigin origin)
     return PostOutcome::Posted;
 }
 
-void EditorFrame::tbCloseClick() { reject(); }
+void EditorFrame::tbCloseClick()
+{
+    reject();
+}
 
 void EditorFrame::done(int r)
 {

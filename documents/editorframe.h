@@ -24,14 +24,14 @@ class FieldLink;
 // What the main window hands to an editor it opens.
 struct EditorParams
 {
-    bool RememberLayout = false;   // the grid-layout option at the moment of opening
-    qint64 DocumentKey = -1;       // KEYID of the header row; 0 or less opens a new record
-    QString TemplateNo;            // the process template editor's key: empty for a new one
+    bool RememberLayout = false; // the grid-layout option at the moment of opening
+    qint64 DocumentKey = -1; // KEYID of the header row; 0 or less opens a new record
+    QString TemplateNo; // the process template editor's key: empty for a new one
     bool keyedByTemplateNo = false;
-    QString navigationCaption;     // caption of the navigation item: part of the title
+    QString navigationCaption; // caption of the navigation item: part of the title
     int navigationTag = 0;
-    int viewTag = 0;               // tag of the main view the editor was opened from
-    QString viewName;              // component name of that view
+    int viewTag = 0; // tag of the main view the editor was opened from
+    QString viewName; // component name of that view
     QWidget *mainView = nullptr;
 };
 
@@ -66,8 +66,8 @@ struct EditorStatements
 {
     QString headerTable;
     QString headerInsert;
-    QString headerSetList;    // the form's columns after "KEYFOLDER=:KEYFOLDER,"
-    QString detailTable;      // empty: no detail statements
+    QString headerSetList; // the form's columns after "KEYFOLDER=:KEYFOLDER,"
+    QString detailTable; // empty: no detail statements
     QString detailSelect;
     QString detailInsert;
     QString detailSetList;
@@ -126,8 +126,8 @@ public:
     qint64 DocumentKey() const { return m_documentKey; }
     int viewTag() const { return m_params.viewTag; }
 
-    Dataset *headerDataset() const;        // dtCoreHdr
-    bool headerPending() const;            // the header is in edit or insert state
+    Dataset *headerDataset() const; // dtCoreHdr
+    bool headerPending() const; // the header is in edit or insert state
 
     // Set-up steps 1 to 7; failures are shown through the prompter.
     void setUp();
@@ -150,7 +150,7 @@ public:
     QString statusText() const;
     void showStatus(const QString &text);
     QToolBar *toolBar() const { return m_toolBar; }
-    QToolButton *toolButton(const QString &name) const;  // "tbNew", "tbSave", ...
+    QToolButton *toolButton(const QString &name) const; // "tbNew", "tbSave", ...
     QAction *toolAction(const QString &name) const;
 
     // Writes what is typed in the header fields into the header row (before a command acts).
@@ -202,9 +202,9 @@ protected:
     // Save with nothing pending shows "No changes made, save process aborted." unless false.
     virtual bool reportsNothingToSave() const { return true; }
     // Total displays that New and Refresh set to 0 first.
-    virtual void resetTotals() {}
+    virtual void resetTotals() { }
     // Datasets besides the header and details that closing closes (look-up lists).
-    virtual void closeExtraDatasets() {}
+    virtual void closeExtraDatasets() { }
     // Report slot of Print and Design Rpt; 0 when the form prints nothing.
     virtual int reportSlot() const { return 0; }
 

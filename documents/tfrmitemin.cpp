@@ -12,7 +12,8 @@
 
 namespace kx {
 
-Tfrmitemin::Tfrmitemin(QWidget *owner, const EditorParams &params) : EditorFrame(owner, params)
+Tfrmitemin::Tfrmitemin(QWidget *owner, const EditorParams &params)
+    : EditorFrame(owner, params)
 {
     setObjectName(QStringLiteral("frmitemin"));
     buildFields();
@@ -89,7 +90,9 @@ void Tfrmitemin::buildFields()
          QStringLiteral("The quantity of this receiving"));
     edUnitPrice->setDisplayFormat(QStringLiteral("###,###,##0.0000"));
     edRecQty->setDisplayFormat(QStringLiteral("###,###,##0.00"));
-    edRecQty->validate = [this](QVariant &value) { return edRecQtyPropertiesValidate(value); };
+    edRecQty->validate = [this](QVariant &value) {
+        return edRecQtyPropertiesValidate(value);
+    };
 
     addPicker(edItemCode, ListCode::Item,
               {{QStringLiteral("ITEMCODE"), QStringLiteral("ITEMCODE")},
@@ -115,8 +118,8 @@ void Tfrmitemin::buildFields()
           QStringLiteral("Total quantity issued by this received transaction"));
     label(lblLastIssuedQty, "lblLastIssuedQty", "LASTISSUEDQTY", "Last Issued Qty", qty,
           QStringLiteral("Last issued qty by this received transaction"));
-    label(lblLastIssuedDate, "lblLastIssuedDate", "LASTISSUEDDATE", "Last Issued Date",
-          QString(), QStringLiteral("Last Issued date by this received transaction"));
+    label(lblLastIssuedDate, "lblLastIssuedDate", "LASTISSUEDDATE", "Last Issued Date", QString(),
+          QStringLiteral("Last Issued date by this received transaction"));
     label(lblLastIssuedTo, "lblLastIssuedTo", "LASTISSUEDTO", "Last Issued To", QString(),
           QStringLiteral("The destination of last issued by this received transaction"));
     outer->addWidget(gbIssueHistory);

@@ -21,12 +21,14 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-MaintenanceCommands::MaintenanceCommands(MaintenanceView &view, Tdm &dm) : m_view(view), m_dm(dm)
-{}
+MaintenanceCommands::MaintenanceCommands(MaintenanceView &view, Tdm &dm)
+    : m_view(view)
+    , m_dm(dm)
+{ }
 
 ServiceCredentials MaintenanceCommands::credentials()
 {
-    return ServiceCredentials{QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")};
+    return ServiceCredentials {QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")};
 }
 
 QString MaintenanceCommands::databasePath() const
@@ -78,8 +80,8 @@ void MaintenanceCommands::closeConnection()
 
 void MaintenanceCommands::restore()
 {
-    const QString backupFile = prompter().openFile(QStringLiteral("Open"), backupFilter(),
-                                                   applicationFolder());
+    const QString backupFile
+        = prompter().openFile(QStringLiteral("Open"), backupFilter(), applicationFolder());
     if (backupFile.isEmpty())
         return;
     const QString database = databasePath();
@@ -99,9 +101,9 @@ void MaintenanceCommands::restore()
     // restore has finished without error (restoreSafely), so a damaged backup costs nothing.
     QString failure;
     try {
-        const RestoreResult result = restoreSafely(
-            backupFile, database, credentials(),
-            [this](const QString &line) { m_view.appendLine(line); });
+        const RestoreResult result
+            = restoreSafely(backupFile, database, credentials(),
+                            [this](const QString &line) { m_view.appendLine(line); });
         for (const QString &note : result.notes)
             m_view.appendLine(note);
     } catch (const std::exception &e) {
@@ -119,8 +121,8 @@ void MaintenanceCommands::restore()
 
 void MaintenanceCommands::openScript()
 {
-    const QString fileName = prompter().openFile(QStringLiteral("Open"), scriptFilter(),
-                                                 applicationFolder());
+    const QString fileName
+        = prompter().openFile(QStringLiteral("Open"), scriptFilter(), applicationFolder());
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
@@ -131,7 +133,7 @@ void MaintenanceCommands::openScript()
     const QByteArray bytes = file.readAll();
     // Scripts come from editors of any age: UTF-8 when the bytes are UTF-8, Latin-1 otherwise.
     m_view.setText(QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
-                                                         : QString::fromLatin1(bytes));
+                                                        : QString::fromLatin1(bytes));
 }
 
 void MaintenanceCommands::runScript()

@@ -16,13 +16,13 @@ public:
     virtual ~MaintenanceView();
 
     virtual QString text() const = 0;
-    virtual void setText(const QString &text) = 0;  // replaces the whole text
+    virtual void setText(const QString &text) = 0; // replaces the whole text
     virtual void clearText() = 0;
     // Appends one line and lets it be seen at once (the commands run on the user-interface
     // thread while the service talks).
     virtual void appendLine(const QString &line) = 0;
-    virtual void setServiceButtonsEnabled(bool enabled) = 0;  // "Backup DB" and "Restore DB"
-    virtual void setWaitCursor(bool wait) = 0;               // the hourglass
+    virtual void setServiceButtonsEnabled(bool enabled) = 0; // "Backup DB" and "Restore DB"
+    virtual void setWaitCursor(bool wait) = 0; // the hourglass
 };
 
 // The four commands of the maintenance page, on the database opened at start-up. Prompts go
@@ -36,10 +36,10 @@ public:
     // when that is empty).
     QString databasePath() const;
 
-    void backup();      // "Backup DB"
-    void restore();     // "Restore DB"
-    void openScript();  // "Open SQL Script"
-    void runScript();   // "Run Script"
+    void backup(); // "Backup DB"
+    void restore(); // "Restore DB"
+    void openScript(); // "Open SQL Script"
+    void runScript(); // "Run Script"
 
     // The service log-in: "user_name=SYSDBA", "password=gatelocks".
     static ServiceCredentials credentials();

@@ -13,7 +13,8 @@
 namespace kx {
 
 MaintenancePage::MaintenancePage(Tdm &dm, QWidget *parent)
-    : QWidget(parent), m_commands(*this, dm)
+    : QWidget(parent)
+    , m_commands(*this, dm)
 {
     setObjectName(QStringLiteral("MaintenancePage"));
     auto *layout = new QVBoxLayout(this);

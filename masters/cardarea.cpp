@@ -39,7 +39,10 @@ const QColor kCurrentBorder(0xE0, 0xA8, 0x00);
 const QColor kLinkColor(0x1A, 0x5C, 0xC8);
 } // namespace
 
-CardArea::CardArea(CardView *view) : QAbstractScrollArea(view), m_view(view), m_pictures(64)
+CardArea::CardArea(CardView *view)
+    : QAbstractScrollArea(view)
+    , m_view(view)
+    , m_pictures(64)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -79,9 +82,12 @@ int CardArea::rowHeight(int row) const
     if (row == 0)
         return kHeaderHeight;
     switch (m_rows[row].editor) {
-    case CardEditor::Memo: return kMemoHeight;
-    case CardEditor::Picture: return kPictureHeight;
-    default: return kRowHeight;
+    case CardEditor::Memo:
+        return kMemoHeight;
+    case CardEditor::Picture:
+        return kPictureHeight;
+    default:
+        return kRowHeight;
     }
 }
 
@@ -265,7 +271,8 @@ QPixmap CardArea::picture(int record, int row) const
         return *cached;
     const Dataset *ds = m_view->dataset();
     QPixmap pm;
-    const QByteArray bytes = ds ? ds->valueAt(record, m_rows[row].field).toByteArray() : QByteArray();
+    const QByteArray bytes
+        = ds ? ds->valueAt(record, m_rows[row].field).toByteArray() : QByteArray();
     if (!bytes.isEmpty()) {
         QImage img = QImage::fromData(bytes);
         if (!img.isNull()) {
@@ -339,15 +346,15 @@ void CardArea::paintCard(QPainter &p, int record, const QRect &card)
                            ds && ds->valueAt(record, d.field).isNull() ? tr("(no picture)")
                                                                        : tr("(not a picture)"));
             } else {
-                p.drawPixmap(QRect(QPoint(), pm.size()).translated(
-                                 val.center() - QRect(QPoint(), pm.size()).center()),
+                p.drawPixmap(QRect(QPoint(), pm.size())
+                                 .translated(val.center() - QRect(QPoint(), pm.size()).center()),
                              pm);
             }
             break;
         }
         case CardEditor::Memo:
-            p.drawText(textRect.adjusted(0, 3, 0, -2), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
-                       text);
+            p.drawText(textRect.adjusted(0, 3, 0, -2),
+                       Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
             break;
         case CardEditor::Hyperlink:
             font.setUnderline(true);

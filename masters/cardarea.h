@@ -27,7 +27,7 @@ public:
     int rowOfField(const QString &field) const;
     bool rowEditable(int row) const;
 
-    void resetCards();               // after the dataset was opened, closed or bound
+    void resetCards(); // after the dataset was opened, closed or bound
     void insertCards(int first, int last);
     void removeCards(int first, int last);
     bool isExpanded(int record) const;
@@ -59,15 +59,15 @@ private:
     struct Hit
     {
         int record = -1;
-        int row = -1;          // -1 outside any row
+        int row = -1; // -1 outside any row
         bool expander = false; // the header's expand / collapse box
-        bool value = false;    // the value cell (not the caption)
+        bool value = false; // the value cell (not the caption)
     };
 
     int rowHeight(int row) const;
     int cardHeight(int record) const;
     void relayout();
-    QRect rowRect(int record, int row) const;      // content coordinates
+    QRect rowRect(int record, int row) const; // content coordinates
     QRect valueRect(int record, int row) const;
     QPoint contentOffset() const;
     Hit hitTest(const QPoint &viewportPos) const;
@@ -82,7 +82,7 @@ private:
     CardView *m_view;
     QVector<CardRowDecl> m_rows;
     QVector<bool> m_expanded;
-    QVector<QRect> m_cardRects;   // content coordinates, one per record
+    QVector<QRect> m_cardRects; // content coordinates, one per record
     QSize m_contentSize;
     int m_focusRow = 0;
     QPointer<QWidget> m_editor;

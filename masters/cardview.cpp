@@ -27,9 +27,9 @@ struct ButtonInfo
 };
 
 const ButtonInfo kButtons[] = {
-    {CardNavButton::First, "|\u25C0", "First"},   {CardNavButton::Prior, "\u25C0", "Prior"},
-    {CardNavButton::Next, "\u25B6", "Next"},      {CardNavButton::Last, "\u25B6|", "Last"},
-    {CardNavButton::Insert, "+", "Insert"},       {CardNavButton::Post, "\u2714", "Post"},
+    {CardNavButton::First, "|\u25C0", "First"},  {CardNavButton::Prior, "\u25C0", "Prior"},
+    {CardNavButton::Next, "\u25B6", "Next"},     {CardNavButton::Last, "\u25B6|", "Last"},
+    {CardNavButton::Insert, "+", "Insert"},      {CardNavButton::Post, "\u2714", "Post"},
     {CardNavButton::Cancel, "\u2716", "Cancel"},
 };
 
@@ -38,18 +38,27 @@ const ButtonInfo kButtons[] = {
 QString CardView::buttonHint(CardNavButton b)
 {
     switch (b) {
-    case CardNavButton::First: return tr("First record");
-    case CardNavButton::Prior: return tr("Prior record");
-    case CardNavButton::Next: return tr("Next record");
-    case CardNavButton::Last: return tr("Last record");
-    case CardNavButton::Insert: return tr("Insert record");
-    case CardNavButton::Post: return tr("Post edit");
-    case CardNavButton::Cancel: return tr("Cancel edit");
+    case CardNavButton::First:
+        return tr("First record");
+    case CardNavButton::Prior:
+        return tr("Prior record");
+    case CardNavButton::Next:
+        return tr("Next record");
+    case CardNavButton::Last:
+        return tr("Last record");
+    case CardNavButton::Insert:
+        return tr("Insert record");
+    case CardNavButton::Post:
+        return tr("Post edit");
+    case CardNavButton::Cancel:
+        return tr("Cancel edit");
     }
     return QString();
 }
 
-CardView::CardView(const CardViewDecl &decl, QWidget *parent) : QWidget(parent), m_decl(decl)
+CardView::CardView(const CardViewDecl &decl, QWidget *parent)
+    : QWidget(parent)
+    , m_decl(decl)
 {
     setObjectName(decl.name);
     auto *lay = new QVBoxLayout(this);
@@ -123,15 +132,30 @@ void CardView::setDataset(Dataset *ds)
     updateNavigator();
 }
 
-int CardView::cardCount() const { return m_ds && m_ds->isActive() ? m_ds->recordCount() : 0; }
+int CardView::cardCount() const
+{
+    return m_ds && m_ds->isActive() ? m_ds->recordCount() : 0;
+}
 
-bool CardView::isExpanded(int record) const { return m_area->isExpanded(record); }
+bool CardView::isExpanded(int record) const
+{
+    return m_area->isExpanded(record);
+}
 
-void CardView::setExpanded(int record, bool expanded) { m_area->setExpanded(record, expanded); }
+void CardView::setExpanded(int record, bool expanded)
+{
+    m_area->setExpanded(record, expanded);
+}
 
-void CardView::collapseAll() { m_area->setAllExpanded(false); }
+void CardView::collapseAll()
+{
+    m_area->setAllExpanded(false);
+}
 
-void CardView::expandAll() { m_area->setAllExpanded(true); }
+void CardView::expandAll()
+{
+    m_area->setAllExpanded(true);
+}
 
 QString CardView::cellText(int record, const QString &field) const
 {
@@ -146,14 +170,20 @@ QStringList CardView::rowCaptions() const
     return out;
 }
 
-QRect CardView::cardRect(int record) const { return m_area->cardRect(record); }
+QRect CardView::cardRect(int record) const
+{
+    return m_area->cardRect(record);
+}
 
 int CardView::currentRecord() const
 {
     return m_ds && m_ds->isActive() ? m_ds->currentRow() : -1;
 }
 
-bool CardView::setCurrentRecord(int record) { return moveTo(record); }
+bool CardView::setCurrentRecord(int record)
+{
+    return moveTo(record);
+}
 
 bool CardView::moveTo(int record)
 {
@@ -179,7 +209,10 @@ bool CardView::editCell(const QString &field)
     return m_area->openEditor(m_area->rowOfField(field));
 }
 
-QWidget *CardView::activeEditor() const { return m_area->editor(); }
+QWidget *CardView::activeEditor() const
+{
+    return m_area->editor();
+}
 
 QString CardView::editingField() const
 {
@@ -187,9 +220,15 @@ QString CardView::editingField() const
     return row >= 0 ? m_area->rowDecl(row).field : QString();
 }
 
-bool CardView::commitEditor() { return m_area->commitEditor(); }
+bool CardView::commitEditor()
+{
+    return m_area->commitEditor();
+}
 
-void CardView::cancelEditor() { m_area->closeEditor(); }
+void CardView::cancelEditor()
+{
+    m_area->closeEditor();
+}
 
 bool CardView::postPending()
 {
@@ -221,9 +260,15 @@ void CardView::navigatorClick(CardNavButton b)
     if (!m_ds || !m_ds->isActive())
         return;
     switch (b) {
-    case CardNavButton::First: moveTo(0); break;
-    case CardNavButton::Prior: moveTo(currentRecord() - 1); break;
-    case CardNavButton::Next: moveTo(currentRecord() + 1); break;
+    case CardNavButton::First:
+        moveTo(0);
+        break;
+    case CardNavButton::Prior:
+        moveTo(currentRecord() - 1);
+        break;
+    case CardNavButton::Next:
+        moveTo(currentRecord() + 1);
+        break;
     case CardNavButton::Last:
         m_ds->fetchAll();
         moveTo(m_ds->recordCount() - 1);
@@ -279,8 +324,8 @@ bool CardView::loadPicture(const QString &field)
 {
     if (!m_ds || !m_ds->isActive() || !m_ds->hasField(field) || currentRecord() < 0)
         return false;
-    const QString path = prompter().openFile(tr("Load Picture"),
-                                             QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
+    const QString path
+        = prompter().openFile(tr("Load Picture"), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
     if (path.isEmpty())
         return false;
     QFile file(path);

@@ -34,7 +34,7 @@ public:
     ~CardView() override;
 
     const CardViewDecl &decl() const { return m_decl; }
-    void setDataset(Dataset *ds);   // nullptr unbinds
+    void setDataset(Dataset *ds); // nullptr unbinds
     Dataset *dataset() const { return m_ds; }
 
     // Cards (one per record of the dataset).
@@ -47,7 +47,7 @@ public:
     QString cellText(int record, const QString &field) const;
     // Row captions in card order, header row first.
     QStringList rowCaptions() const;
-    QRect cardRect(int record) const;  // in the card area's content coordinates
+    QRect cardRect(int record) const; // in the card area's content coordinates
 
     // Current card and editing. setCurrentRecord posts a pending card first (after postCheck)
     // and returns false when that failed. editCell opens the in-place editor of a row of the

@@ -17,12 +17,12 @@ enum class CardNavButton { First, Prior, Next, Last, Insert, Post, Cancel };
 
 struct CardRowDecl
 {
-    QString caption;          // shown left of the value; the field name when empty
+    QString caption; // shown left of the value; the field name when empty
     QString field;
     CardEditor editor = CardEditor::Text;
-    QString displayFormat;    // number format of the shown value
-    QString editFormat;       // number format of the value while it is edited
-    QStringList items;        // fixed list values
+    QString displayFormat; // number format of the shown value
+    QString editFormat; // number format of the value while it is edited
+    QStringList items; // fixed list values
     bool readOnly = false;
 
     QString shownCaption() const { return caption.isEmpty() ? field : caption; }
@@ -33,7 +33,7 @@ struct CardRowDecl
 // KEYFOLDER, ...) are simply not listed.
 struct CardViewDecl
 {
-    QString name;             // component name: cvCustomer, cvItem, ...
+    QString name; // component name: cvCustomer, cvItem, ...
     CardRowDecl header;
     QList<CardRowDecl> rows;
     QList<CardNavButton> navigator;

@@ -19,7 +19,8 @@ QList<PickCopy> sameNames(const QStringList &columns)
     return out;
 }
 
-std::optional<QVariantMap> RecordPicker::choose(QWidget *owner, int listCode,
+std::optional<QVariantMap> RecordPicker::choose(QWidget *owner,
+                                                int listCode,
                                                 const QStringList &columns,
                                                 PickerListAfter after)
 {
@@ -45,7 +46,8 @@ std::optional<QVariantMap> RecordPicker::choose(QWidget *owner, int listCode,
     return chosen;
 }
 
-bool RecordPicker::writeInto(Dataset *target, const QList<PickCopy> &copies,
+bool RecordPicker::writeInto(Dataset *target,
+                             const QList<PickCopy> &copies,
                              const QVariantMap &values)
 {
     try {
@@ -60,8 +62,11 @@ bool RecordPicker::writeInto(Dataset *target, const QList<PickCopy> &copies,
     return true;
 }
 
-bool RecordPicker::pickInto(QWidget *owner, int listCode, Dataset *target,
-                            const QList<PickCopy> &copies, PickerListAfter after)
+bool RecordPicker::pickInto(QWidget *owner,
+                            int listCode,
+                            Dataset *target,
+                            const QList<PickCopy> &copies,
+                            PickerListAfter after)
 {
     QStringList columns;
     for (const PickCopy &c : copies)

@@ -42,20 +42,23 @@ public:
 
     // The chosen record's values of the given columns (by column name), or nothing when the
     // picker was not closed with OK.
-    static std::optional<QVariantMap> choose(QWidget *owner, int listCode,
+    static std::optional<QVariantMap> choose(QWidget *owner,
+                                             int listCode,
                                              const QStringList &columns,
                                              PickerListAfter after = PickerListAfter::Close);
 
     // choose(), then writes the values into the current row of target: a row in browse state
     // is put into edit state first; nothing is posted. A value the target refuses is shown
     // through the prompter and stops the copying. True when the values were written.
-    static bool pickInto(QWidget *owner, int listCode, Dataset *target,
+    static bool pickInto(QWidget *owner,
+                         int listCode,
+                         Dataset *target,
                          const QList<PickCopy> &copies,
                          PickerListAfter after = PickerListAfter::Close);
 
     // The writing step alone, for callers that chose the values themselves.
-    static bool writeInto(Dataset *target, const QList<PickCopy> &copies,
-                          const QVariantMap &values);
+    static bool
+    writeInto(Dataset *target, const QList<PickCopy> &copies, const QVariantMap &values);
 };
 
 } // namespace kx

@@ -53,7 +53,9 @@ CardRowDecl text(const char *caption, const char *field)
     return r;
 }
 
-CardRowDecl number(const char *caption, const char *field, const QString &display = QString(),
+CardRowDecl number(const char *caption,
+                   const char *field,
+                   const QString &display = QString(),
                    const QString &edit = QString())
 {
     CardRowDecl r = text(caption, field);
@@ -77,10 +79,9 @@ CardRowDecl header(const char *caption, const char *field, bool editable)
     return r;
 }
 
-const QList<CardNavButton> kListNavigator = {CardNavButton::First, CardNavButton::Prior,
-                                             CardNavButton::Next,  CardNavButton::Last,
-                                             CardNavButton::Insert, CardNavButton::Post,
-                                             CardNavButton::Cancel};
+const QList<CardNavButton> kListNavigator
+    = {CardNavButton::First,  CardNavButton::Prior, CardNavButton::Next,  CardNavButton::Last,
+       CardNavButton::Insert, CardNavButton::Post,  CardNavButton::Cancel};
 
 CardViewDecl customers()
 {
@@ -127,13 +128,13 @@ CardViewDecl salesPersons()
     CardViewDecl d;
     d.name = QStringLiteral("cvSalesPerson");
     d.header = header("Sales Person Header", "SALESPERSON", false);
-    d.rows = {text("Sales Person", "SALESPERSON"),
-              number("Commission Rate", "COMMRATE", QStringLiteral("#0.00%"),
-                     QStringLiteral("#0.00")),
-              text("Tel #", "TELNO"),
-              text("Mobile #", "MOBILENO"),
-              text("Email Address", "EMAIL"),
-              withEditor(text("", "PHOTO"), CardEditor::Picture)};
+    d.rows
+        = {text("Sales Person", "SALESPERSON"),
+           number("Commission Rate", "COMMRATE", QStringLiteral("#0.00%"), QStringLiteral("#0.00")),
+           text("Tel #", "TELNO"),
+           text("Mobile #", "MOBILENO"),
+           text("Email Address", "EMAIL"),
+           withEditor(text("", "PHOTO"), CardEditor::Picture)};
     return d;
 }
 
@@ -170,16 +171,16 @@ CardViewDecl processes()
     CardViewDecl d;
     d.name = QStringLiteral("cvProcess");
     d.header = header("Process Header", "PROCESSID", true);
-    d.rows = {text("Process ID", "PROCESSID"),
-              text("Description", "DESCRIPTION"),
-              number("Rate", "RATE"),
-              withEditor(text("Process UOM", "UOM"), CardEditor::FixedList,
-                         {QStringLiteral("Minutes"), QStringLiteral("Hours"),
-                          QStringLiteral("Days")}),
-              number("Est. Duration", "ESTDURATION"),
-              withEditor(text("Remark", "REMARK"), CardEditor::Memo),
-              withEditor(text("Update Inventory?", "UPDATEINVENTORY"), CardEditor::FixedList,
-                         {QStringLiteral("Y"), QStringLiteral("N")})};
+    d.rows
+        = {text("Process ID", "PROCESSID"),
+           text("Description", "DESCRIPTION"),
+           number("Rate", "RATE"),
+           withEditor(text("Process UOM", "UOM"), CardEditor::FixedList,
+                      {QStringLiteral("Minutes"), QStringLiteral("Hours"), QStringLiteral("Days")}),
+           number("Est. Duration", "ESTDURATION"),
+           withEditor(text("Remark", "REMARK"), CardEditor::Memo),
+           withEditor(text("Update Inventory?", "UPDATEINVENTORY"), CardEditor::FixedList,
+                      {QStringLiteral("Y"), QStringLiteral("N")})};
     return d;
 }
 
@@ -188,10 +189,8 @@ CardViewDecl users()
     CardViewDecl d;
     d.name = QStringLiteral("cvUserMain");
     d.header = header("User Header", "USERNAME", true);
-    d.rows = {text("User ID", "USERID"),
-              text("User Name", "USERNAME"),
-              number("User Level", "USERLEVEL"),
-              text("Department", "DEPARTMENT"),
+    d.rows = {text("User ID", "USERID"), text("User Name", "USERNAME"),
+              number("User Level", "USERLEVEL"), text("Department", "DEPARTMENT"),
               withEditor(text("Photo", "PHOTO"), CardEditor::Picture)};
     return d;
 }
@@ -203,8 +202,7 @@ CardViewDecl company()
     d.header = header("Company Name", "COMPANYNAME", true);
     d.rows = {text("Registration #", "COMREGNO"),
               number("Default Term", "DEFAULTTERM", termsDisplayFormat(), termsEditFormat()),
-              number("Default Tax %", "DEFAULTTAX", QStringLiteral("##0%"),
-                     QStringLiteral("##0")),
+              number("Default Tax %", "DEFAULTTAX", QStringLiteral("##0%"), QStringLiteral("##0")),
               text("VAT Registration #", "VATREGNO"),
               text("Address Line 1", "ADD1"),
               text("Address Line 2", "ADD2"),
@@ -224,15 +222,31 @@ CardViewDecl stdListCards(int listCode)
 {
     CardViewDecl d;
     switch (listCode) {
-    case ListCode::Customer: d = customers(); break;
-    case ListCode::Item: d = items(); break;
-    case ListCode::SalesPerson: d = salesPersons(); break;
-    case ListCode::Supplier: d = suppliers(); break;
-    case ListCode::PaymentType: d = paymentTypes(); break;
-    case ListCode::Process: d = processes(); break;
-    case ListCode::UserMain: d = users(); break;
-    case ListCode::Company: return company();
-    default: return d;
+    case ListCode::Customer:
+        d = customers();
+        break;
+    case ListCode::Item:
+        d = items();
+        break;
+    case ListCode::SalesPerson:
+        d = salesPersons();
+        break;
+    case ListCode::Supplier:
+        d = suppliers();
+        break;
+    case ListCode::PaymentType:
+        d = paymentTypes();
+        break;
+    case ListCode::Process:
+        d = processes();
+        break;
+    case ListCode::UserMain:
+        d = users();
+        break;
+    case ListCode::Company:
+        return company();
+    default:
+        return d;
     }
     d.navigator = kListNavigator;
     return d;

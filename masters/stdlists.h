@@ -23,9 +23,9 @@ constexpr int Company = 99;
 struct StdListInfo
 {
     int listCode = 0;
-    QString definition;       // data source definition holding the five statements
-    QString cardView;         // component name of the card view
-    QString pickerCaption;    // caption text of a picker on this list
+    QString definition; // data source definition holding the five statements
+    QString cardView; // component name of the card view
+    QString pickerCaption; // caption text of a picker on this list
     QString navigationCaption;
 };
 
@@ -37,9 +37,18 @@ const StdListInfo *stdListInfo(int listCode);
 CardViewDecl stdListCards(int listCode);
 
 // Display and edit formats of the number rows with formats of their own.
-inline QString termsDisplayFormat() { return QStringLiteral("Net ##0 days;;C.O.D"); }
-inline QString termsEditFormat() { return QStringLiteral("##0"); }
+inline QString termsDisplayFormat()
+{
+    return QStringLiteral("Net ##0 days;;C.O.D");
+}
+inline QString termsEditFormat()
+{
+    return QStringLiteral("##0");
+}
 
-inline QString blankItemCodeMessage() { return QStringLiteral("Blank Item Code is not allowed!"); }
+inline QString blankItemCodeMessage()
+{
+    return QStringLiteral("Blank Item Code is not allowed!");
+}
 
 } // namespace kx

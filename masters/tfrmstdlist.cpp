@@ -18,10 +18,13 @@
 
 namespace kx {
 
-TfrmStdList::TfrmStdList(QWidget *owner, qint64 locateKey, const QString &mode,
-                         const QString &caption, int listCode)
-    : QDialog(owner), m_locateKey(locateKey), m_mode(mode), m_caption(caption),
-      m_listCode(listCode)
+TfrmStdList::TfrmStdList(
+    QWidget *owner, qint64 locateKey, const QString &mode, const QString &caption, int listCode)
+    : QDialog(owner)
+    , m_locateKey(locateKey)
+    , m_mode(mode)
+    , m_caption(caption)
+    , m_listCode(listCode)
 {
     setObjectName(QStringLiteral("frmStdList"));
     setWindowTitle(QStringLiteral("Standard List"));
@@ -132,14 +135,14 @@ void TfrmStdList::setUp()
     if (m_listCode == ListCode::Item) {
         m_current->cellCheck = [](const QString &field, const QString &text) {
             return field.compare(QLatin1String("ITEMCODE"), Qt::CaseInsensitive) == 0
-                           && text.trimmed().isEmpty()
-                       ? blankItemCodeMessage()
-                       : QString();
+                    && text.trimmed().isEmpty()
+                ? blankItemCodeMessage()
+                : QString();
         };
         m_current->postCheck = [](Dataset &d) {
             return d.value(QStringLiteral("ITEMCODE")).toString().trimmed().isEmpty()
-                       ? blankItemCodeMessage()
-                       : QString();
+                ? blankItemCodeMessage()
+                : QString();
         };
     }
 
@@ -157,9 +160,15 @@ int TfrmStdList::execute()
     return exec();
 }
 
-void TfrmStdList::btnOKClick() { done(QDialog::Accepted); }
+void TfrmStdList::btnOKClick()
+{
+    done(QDialog::Accepted);
+}
 
-void TfrmStdList::btnCancelClick() { done(QDialog::Rejected); }
+void TfrmStdList::btnCancelClick()
+{
+    done(QDialog::Rejected);
+}
 
 bool TfrmStdList::FormClose(int result)
 {

@@ -22,7 +22,10 @@ class TfrmStdList : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmStdList(QWidget *owner, qint64 locateKey, const QString &mode, const QString &caption,
+    TfrmStdList(QWidget *owner,
+                qint64 locateKey,
+                const QString &mode,
+                const QString &caption,
                 int listCode);
     ~TfrmStdList() override;
 
@@ -46,7 +49,8 @@ public:
     static QString missingDefinitionMessage(const QString &definition)
     {
         return QStringLiteral("The data source definition \"%1\" of this list is missing from "
-                              "the database.").arg(definition);
+                              "the database.")
+            .arg(definition);
     }
 
     // Handlers

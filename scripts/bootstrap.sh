@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-declarative-dev libqt6svg6
   libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils

@@ -17,7 +17,10 @@ class StderrPrompter : public Prompter
 {
 public:
     void error(const QString &text) override { qWarning("error: %s", qPrintable(text)); }
-    void information(const QString &text) override { qWarning("information: %s", qPrintable(text)); }
+    void information(const QString &text) override
+    {
+        qWarning("information: %s", qPrintable(text));
+    }
     bool question(const QString &text) override
     {
         qWarning("question (answered No): %s", qPrintable(text));

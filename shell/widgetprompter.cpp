@@ -33,9 +33,8 @@ void WidgetPrompter::information(const QString &text)
 bool WidgetPrompter::question(const QString &text)
 {
     return QMessageBox::question(parentWidget(), QApplication::applicationDisplayName(),
-                                 plain(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
-           == QMessageBox::Yes;
+                                 plain(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 QString WidgetPrompter::qtFilter(const QString &filter)
@@ -45,18 +44,19 @@ QString WidgetPrompter::qtFilter(const QString &filter)
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        out << QStringLiteral("%1 (%2)").arg(
+            parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return out.join(QLatin1String(";;"));
 }
 
-QString WidgetPrompter::openFile(const QString &title, const QString &filter,
-                                 const QString &directory)
+QString
+WidgetPrompter::openFile(const QString &title, const QString &filter, const QString &directory)
 {
     return QFileDialog::getOpenFileName(parentWidget(), title, directory, qtFilter(filter));
 }
 
-QString WidgetPrompter::saveFile(const QString &title, const QString &filter,
-                                 const QString &suggestedName)
+QString
+WidgetPrompter::saveFile(const QString &title, const QString &filter, const QString &suggestedName)
 {
     return QFileDialog::getSaveFileName(parentWidget(), title, suggestedName, qtFilter(filter));
 }

@@ -11,15 +11,19 @@ namespace kx {
 class WidgetPrompter : public Prompter
 {
 public:
-    explicit WidgetPrompter(QWidget *parentWindow = nullptr) : m_parent(parentWindow) {}
+    explicit WidgetPrompter(QWidget *parentWindow = nullptr)
+        : m_parent(parentWindow)
+    { }
     void setParentWindow(QWidget *w) { m_parent = w; }
 
     void error(const QString &text) override;
     void information(const QString &text) override;
     bool question(const QString &text) override;
-    QString openFile(const QString &title, const QString &filter,
+    QString openFile(const QString &title,
+                     const QString &filter,
                      const QString &directory = QString()) override;
-    QString saveFile(const QString &title, const QString &filter,
+    QString saveFile(const QString &title,
+                     const QString &filter,
                      const QString &suggestedName = QString()) override;
 
     // "Kx Report Layout|*.fr3" -> "Kx Report Layout (*.fr3)"; Qt filters pass unchanged.

@@ -15,8 +15,9 @@ int runBackup(CommandContext &ctx)
     }
     const QString database = ctx.args.at(0);
     const QString file = ctx.args.size() > 1 ? ctx.args.at(1) : FbService::backupFileName(database);
-    FbService::backup(database, file, ServiceCredentials{ctx.user, ctx.password},
-                      [&ctx](const QString &line) { ctx.out << line << '\n' << Qt::flush; });
+    FbService::backup(database, file, ServiceCredentials {ctx.user, ctx.password},
+                      [&ctx](const QString &line) { ctx.out << line << '\n'
+                                                            << Qt::flush; });
     ctx.out << "Backup of " << database << " written to " << file << '\n';
     return Ok;
 }
@@ -30,9 +31,10 @@ int runRestore(CommandContext &ctx)
         ctx.err << "kxdb: restore needs a backup file and a database path\n";
         return Usage;
     }
-    const RestoreResult result = restoreSafely(
-        ctx.args.at(0), ctx.args.at(1), ServiceCredentials{ctx.user, ctx.password},
-        [&ctx](const QString &line) { ctx.out << line << '\n' << Qt::flush; });
+    const RestoreResult result
+        = restoreSafely(ctx.args.at(0), ctx.args.at(1), ServiceCredentials {ctx.user, ctx.password},
+                        [&ctx](const QString &line) { ctx.out << line << '\n'
+                                                              << Qt::flush; });
     for (const QString &note : result.notes)
         ctx.out << note << '\n';
     return Ok;

@@ -16,9 +16,9 @@ namespace kx::kxdb {
 struct CommandContext
 {
     QStringList args;
-    QString schemaDir;  // --schema DIR; the scripts compiled into the program when empty
-    QString user;       // --user, SYSDBA by default
-    QString password;   // --password, the program's own by default
+    QString schemaDir; // --schema DIR; the scripts compiled into the program when empty
+    QString user; // --user, SYSDBA by default
+    QString password; // --password, the program's own by default
     QTextStream &out;
     QTextStream &err;
 };
@@ -26,9 +26,9 @@ struct CommandContext
 struct Command
 {
     const char *name;
-    const char *arguments;  // as shown in the usage text, e.g. "PATH"
+    const char *arguments; // as shown in the usage text, e.g. "PATH"
     const char *summary;
-    int (*run)(CommandContext &ctx);  // returns the process exit code
+    int (*run)(CommandContext &ctx); // returns the process exit code
 };
 
 enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
@@ -37,12 +37,12 @@ enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
 int runCreate(CommandContext &ctx);
 int runVersion(CommandContext &ctx);
 int runUpgrade(CommandContext &ctx);
-int runBackup(CommandContext &ctx);   // backupcommand.cpp
-int runRestore(CommandContext &ctx);  // backupcommand.cpp
+int runBackup(CommandContext &ctx); // backupcommand.cpp
+int runRestore(CommandContext &ctx); // backupcommand.cpp
 
 // Helpers the commands share.
 QString schemaDirOf(const CommandContext &ctx);
-bool takePath(CommandContext &ctx, QString &path);  // exactly one argument, else usage error
+bool takePath(CommandContext &ctx, QString &path); // exactly one argument, else usage error
 
 // Parses the command line (without the program name), runs the command and returns the exit
 // code. Errors go to err, results to out.

@@ -22,8 +22,8 @@ QString cannotWrite(const QString &path)
 
 QList<std::shared_ptr<ReportExporter>> &registry()
 {
-    static QList<std::shared_ptr<ReportExporter>> list = {std::make_shared<PdfExporter>(),
-                                                          std::make_shared<JpegExporter>()};
+    static QList<std::shared_ptr<ReportExporter>> list
+        = {std::make_shared<PdfExporter>(), std::make_shared<JpegExporter>()};
     return list;
 }
 
@@ -84,7 +84,10 @@ QStringList JpegExporter::fileNames(const QString &path, int pageCount)
     const int width = static_cast<int>(QString::number(pageCount).size());
     QStringList names;
     for (int i = 1; i <= pageCount; ++i)
-        names.append(QStringLiteral("%1_%2.%3").arg(base).arg(i, qMax(width, 2), 10, QLatin1Char('0')).arg(suffix));
+        names.append(QStringLiteral("%1_%2.%3")
+                         .arg(base)
+                         .arg(i, qMax(width, 2), 10, QLatin1Char('0'))
+                         .arg(suffix));
     return names;
 }
 
@@ -127,8 +130,8 @@ void ReportExporters::add(std::shared_ptr<ReportExporter> exporter)
 const ReportExporter *ReportExporters::find(const QString &name)
 {
     const QString n = name.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
-                          ? QStringLiteral("jpeg")
-                          : name;
+        ? QStringLiteral("jpeg")
+        : name;
     for (const auto &e : registry()) {
         if (e->name().compare(n, Qt::CaseInsensitive) == 0)
             return e.get();

@@ -17,10 +17,10 @@ class ReportExporter
 {
 public:
     virtual ~ReportExporter();
-    virtual QString name() const = 0;        // "pdf", "jpeg": as the command line names it
-    virtual QString title() const = 0;       // "PDF File", shown on the preview's export menu
-    virtual QString fileFilter() const = 0;  // for the save dialog: "PDF File|*.pdf"
-    virtual QString suffix() const = 0;      // "pdf"
+    virtual QString name() const = 0; // "pdf", "jpeg": as the command line names it
+    virtual QString title() const = 0; // "PDF File", shown on the preview's export menu
+    virtual QString fileFilter() const = 0; // for the save dialog: "PDF File|*.pdf"
+    virtual QString suffix() const = 0; // "pdf"
     // Writes the pages; returns the files written. Throws ReportError.
     virtual QStringList write(const PageDocument &doc, const QString &path) const = 0;
 };
@@ -58,15 +58,17 @@ public:
 class ReportExporters
 {
 public:
-    static void add(std::shared_ptr<ReportExporter> exporter);  // replaces one of the same name
-    static const ReportExporter *find(const QString &name);     // case-insensitive; "jpg" = jpeg
+    static void add(std::shared_ptr<ReportExporter> exporter); // replaces one of the same name
+    static const ReportExporter *find(const QString &name); // case-insensitive; "jpg" = jpeg
     static QList<const ReportExporter *> all();
 };
 
 // Draws every page on a printer or another paged device; pages are drawn at their own size from
 // the top left of the device's page (the device's own page size is set per page when it allows).
 // Throws ReportError when the device cannot be painted on. fromPage/toPage are 1-based; 0 = all.
-void printPages(const PageDocument &doc, QPagedPaintDevice &device, int fromPage = 0,
+void printPages(const PageDocument &doc,
+                QPagedPaintDevice &device,
+                int fromPage = 0,
                 int toPage = 0);
 
 } // namespace kx

@@ -99,19 +99,24 @@ QStringList splitArguments(const QString &args)
 
 const QStringList &jsPrefixWords()
 {
-    static const QStringList words = {QStringLiteral("typeof"), QStringLiteral("void"),
-                                      QStringLiteral("new"),    QStringLiteral("delete"),
-                                      QStringLiteral("in"),     QStringLiteral("instanceof"),
-                                      QStringLiteral("return"), QStringLiteral("of")};
+    static const QStringList words
+        = {QStringLiteral("typeof"), QStringLiteral("void"), QStringLiteral("new"),
+           QStringLiteral("delete"), QStringLiteral("in"),   QStringLiteral("instanceof"),
+           QStringLiteral("return"), QStringLiteral("of")};
     return words;
 }
 
 bool aggregateFromName(const QString &upper, AggregateFunction *fn)
 {
-    static const struct { const char *name; AggregateFunction fn; } names[] = {
-        {"SUM", AggregateFunction::Sum}, {"COUNT", AggregateFunction::Count},
-        {"MIN", AggregateFunction::Min}, {"MAX", AggregateFunction::Max},
-        {"AVG", AggregateFunction::Avg}};
+    static const struct
+    {
+        const char *name;
+        AggregateFunction fn;
+    } names[] = {{"SUM", AggregateFunction::Sum},
+                 {"COUNT", AggregateFunction::Count},
+                 {"MIN", AggregateFunction::Min},
+                 {"MAX", AggregateFunction::Max},
+                 {"AVG", AggregateFunction::Avg}};
     for (const auto &n : names) {
         if (upper == QLatin1String(n.name)) {
             *fn = n.fn;
@@ -123,7 +128,8 @@ bool aggregateFromName(const QString &upper, AggregateFunction *fn)
 
 } // namespace
 
-ExpressionCompiler::ExpressionCompiler(const ReportDocument &doc) : m_doc(doc)
+ExpressionCompiler::ExpressionCompiler(const ReportDocument &doc)
+    : m_doc(doc)
 {
     m_dataSetNames = doc.dataSetNames();
     for (const ReportVariable &v : doc.variables)
@@ -145,7 +151,7 @@ void ExpressionCompiler::fail(const QString &what) const
 
 int ExpressionCompiler::fieldSlot(const QString &dataSet, const QString &alias)
 {
-    const FieldRef ref{dataSet, alias};
+    const FieldRef ref {dataSet, alias};
     const qsizetype i = m_fields.indexOf(ref);
     if (i >= 0)
         return static_cast<int>(i);
@@ -214,7 +220,8 @@ CompiledExpression ExpressionCompiler::compile(const QString &expression, const 
     return c;
 }
 
-QList<TextSegment> ExpressionCompiler::compileText(const QString &text, const ReportBand *host,
+QList<TextSegment> ExpressionCompiler::compileText(const QString &text,
+                                                   const ReportBand *host,
                                                    QList<CompiledExpression> *expressions)
 {
     QList<TextSegment> segments;
@@ -226,10 +233,10 @@ QList<TextSegment> ExpressionCompiler::compileText(const QString &text, const Re
             const qsizetype close = matchingClose(text, i);
             if (close > i) {
                 if (!literal.isEmpty())
-                    segments.append(TextSegment{literal, -1});
+                    segments.append(TextSegment {literal, -1});
                 literal.clear();
                 expressions->append(compile(text.mid(i + 1, close - i - 1), host));
-                segments.append(TextSegment{QString(), static_cast<int>(expressions->size() - 1)});
+                segments.append(TextSegment {QString(), static_cast<int>(expressions->size() - 1)});
                 i = close + 1;
                 continue;
             }
@@ -238,7 +245,7 @@ QList<TextSegment> ExpressionCompiler::compileText(const QString &text, const Re
         ++i;
     }
     if (!literal.isEmpty())
-        segments.append(TextSegment{literal, -1});
+        segments.append(TextSegment {literal, -1});
     return segments;
 }
 
@@ -265,14 +272,14 @@ QString ExpressionCompiler::translate(const QString &e, const ReportBand *host, 
         const qsizetype wordEnd = identEnd(e, i);
         const QString word = e.mid(i, wordEnd - i);
         if (i > 0 && e.at(i - 1) == QLatin1Char('.')) {
-            out += word;  // member access: Math.round, text.length
+            out += word; // member access: Math.round, text.length
             i = wordEnd;
             continue;
         }
 
         // A field reference: one or more words followed by ."Alias".
         qsizetype runEnd = wordEnd;
-        QStringList words{word};
+        QStringList words {word};
         for (;;) {
             const qsizetype k = skipSpaces(e, runEnd);
             if (k == runEnd || k >= n || !isIdentStart(e.at(k)))
@@ -294,7 +301,8 @@ QString ExpressionCompiler::translate(const QString &e, const ReportBand *host, 
                 const QString dataSet = resolveDataSetName(words.mid(0, w), &prefix);
                 for (const QString &p : prefix)
                     out += p + QLatin1Char(' ');
-                out += QStringLiteral("__kx.f(%1)").arg(fieldSlot(dataSet, e.mid(end + 2, close - end - 2)));
+                out += QStringLiteral("__kx.f(%1)")
+                           .arg(fieldSlot(dataSet, e.mid(end + 2, close - end - 2)));
                 i = close + 1;
                 goto next;
             }
@@ -359,9 +367,12 @@ QString ExpressionCompiler::translate(const QString &e, const ReportBand *host, 
     return out;
 }
 
-qsizetype ExpressionCompiler::translateAggregate(const QString &e, qsizetype open,
-                                                 AggregateFunction fn, const ReportBand *host,
-                                                 bool inAggregate, QString *out)
+qsizetype ExpressionCompiler::translateAggregate(const QString &e,
+                                                 qsizetype open,
+                                                 AggregateFunction fn,
+                                                 const ReportBand *host,
+                                                 bool inAggregate,
+                                                 QString *out)
 {
     if (inAggregate)
         fail(QStringLiteral("an aggregate cannot contain another aggregate"));

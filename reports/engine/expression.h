@@ -36,24 +36,24 @@ struct CompiledExpression
     // Simple expressions skip the script engine.
     enum class Kind { Empty, Script, Field, Page, TotalPages, Line, Date, Time, Aggregate };
     Kind kind = Kind::Empty;
-    QString source;  // as written, for messages
-    QString script;  // JavaScript for Kind::Script
-    int index = -1;  // field slot (Field) or aggregate number (Aggregate)
+    QString source; // as written, for messages
+    QString script; // JavaScript for Kind::Script
+    int index = -1; // field slot (Field) or aggregate number (Aggregate)
 };
 
 struct AggregateDef
 {
     AggregateFunction function = AggregateFunction::Sum;
-    CompiledExpression argument;  // Kind::Empty when rows are counted
-    QString bandName;             // explicit band; empty for the default
-    const ReportBand *host = nullptr;  // band of the object that shows the aggregate
+    CompiledExpression argument; // Kind::Empty when rows are counted
+    QString bandName; // explicit band; empty for the default
+    const ReportBand *host = nullptr; // band of the object that shows the aggregate
 };
 
 // A piece of a text object: literal text or an expression in square brackets.
 struct TextSegment
 {
     QString literal;
-    int expression = -1;  // index into a list of compiled expressions; -1 for literal text
+    int expression = -1; // index into a list of compiled expressions; -1 for literal text
 };
 
 class ExpressionCompiler
@@ -70,7 +70,8 @@ public:
 
     // Splits "Total: [SUM(x)] EUR" into literal text and expressions; the expressions are
     // compiled and appended to *expressions. A "[" without its "]" is literal text.
-    QList<TextSegment> compileText(const QString &text, const ReportBand *host,
+    QList<TextSegment> compileText(const QString &text,
+                                   const ReportBand *host,
                                    QList<CompiledExpression> *expressions);
 
     const QList<FieldRef> &fields() const { return m_fields; }
@@ -82,8 +83,12 @@ public:
 private:
     QString translate(const QString &e, const ReportBand *host, bool inAggregate);
     int fieldSlot(const QString &dataSet, const QString &alias);
-    qsizetype translateAggregate(const QString &e, qsizetype open, AggregateFunction fn,
-                                 const ReportBand *host, bool inAggregate, QString *out);
+    qsizetype translateAggregate(const QString &e,
+                                 qsizetype open,
+                                 AggregateFunction fn,
+                                 const ReportBand *host,
+                                 bool inAggregate,
+                                 QString *out);
     QString resolveDataSetName(const QStringList &words, QStringList *prefix) const;
     [[noreturn]] void fail(const QString &what) const;
 
@@ -94,7 +99,7 @@ private:
     QList<AggregateDef> m_aggregates;
     QList<CompiledExpression> m_variables;
     bool m_usesTotalPages = false;
-    QString m_current;  // expression being compiled, for messages
+    QString m_current; // expression being compiled, for messages
 };
 
 } // namespace kx

@@ -9,12 +9,12 @@ namespace kx {
 bool isGzip(const QByteArray &data)
 {
     return data.size() >= 2 && static_cast<unsigned char>(data.at(0)) == 0x1f
-           && static_cast<unsigned char>(data.at(1)) == 0x8b;
+        && static_cast<unsigned char>(data.at(1)) == 0x8b;
 }
 
 QByteArray gzipCompress(const QByteArray &data)
 {
-    z_stream zs{};
+    z_stream zs {};
     // 15 window bits + 16: write a gzip header and trailer instead of a zlib one.
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ReportError(QStringLiteral("The layout could not be compressed."));
@@ -36,7 +36,7 @@ QByteArray gzipCompress(const QByteArray &data)
 QByteArray gzipDecompress(const QByteArray &data, qsizetype maxSize)
 {
     const QString damaged = QStringLiteral("The compressed layout is damaged.");
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit2(&zs, 15 + 16) != Z_OK)
         throw ReportError(damaged);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));

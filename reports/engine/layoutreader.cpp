@@ -19,7 +19,9 @@ const QString kRoot = QStringLiteral("kxreport");
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+    explicit Reader(const QByteArray &xml)
+        : m_xml(xml)
+    { }
 
     void read(ReportDocument &doc)
     {
@@ -34,11 +36,12 @@ public:
         if (!ok || v < 1)
             fail(QStringLiteral("the layout has no valid format version"));
         if (v > ReportDocument::FormatVersion)
-            throw ReportError(QStringLiteral("The report layout was written in format %1 by a newer "
-                                             "version of the program; this version reads format "
-                                             "%2 and older.")
-                                  .arg(v)
-                                  .arg(ReportDocument::FormatVersion));
+            throw ReportError(
+                QStringLiteral("The report layout was written in format %1 by a newer "
+                               "version of the program; this version reads format "
+                               "%2 and older.")
+                    .arg(v)
+                    .arg(ReportDocument::FormatVersion));
         doc.title = attribute("title");
         while (nextChild()) {
             const auto name = m_xml.name();
@@ -93,7 +96,8 @@ private:
             if (token == QXmlStreamReader::EndElement)
                 return false;
             if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                fail(QStringLiteral("unexpected text \"%1\"").arg(m_xml.text().toString().left(40)));
+                fail(
+                    QStringLiteral("unexpected text \"%1\"").arg(m_xml.text().toString().left(40)));
         }
         if (m_xml.hasError())
             fail(m_xml.errorString());
@@ -120,7 +124,10 @@ private:
         }
     }
 
-    bool has(const char *name) const { return m_xml.attributes().hasAttribute(QLatin1String(name)); }
+    bool has(const char *name) const
+    {
+        return m_xml.attributes().hasAttribute(QLatin1String(name));
+    }
     QString attribute(const char *name) const
     {
         return m_xml.attributes().value(QLatin1String(name)).toString();
@@ -338,8 +345,8 @@ private:
 
     std::unique_ptr<ReportObject> readRect(std::unique_ptr<RectObject> r)
     {
-        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "penWidth", "color",
-                         "fill"});
+        checkAttributes(
+            {"name", "x", "y", "width", "height", "toBandBottom", "penWidth", "color", "fill"});
         readGeometry(*r);
         r->penWidth = length("penWidth", r->penWidth);
         r->color = color("color", r->color);
@@ -351,8 +358,8 @@ private:
 
     std::unique_ptr<ReportObject> readPicture(std::unique_ptr<PictureObject> p)
     {
-        checkAttributes({"name", "x", "y", "width", "height", "toBandBottom", "field",
-                         "keepAspect", "center"});
+        checkAttributes(
+            {"name", "x", "y", "width", "height", "toBandBottom", "field", "keepAspect", "center"});
         readGeometry(*p);
         p->field = attribute("field");
         p->keepAspect = boolean("keepAspect", p->keepAspect);

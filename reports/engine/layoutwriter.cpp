@@ -29,7 +29,6 @@ namespace {
 
 const QString kRoot = QStringLiteral("kxreport");
 
-
 QString num(double v)
 {
     return QString::number(v, 'g', 10);
@@ -63,7 +62,11 @@ QString valignText(Qt::Alignment a)
 class Writer
 {
 public:
-    explicit Writer(QByteArray *out) : m_xml(out) { m_xml.setAutoFormatting(true); }
+    explicit Writer(QByteArray *out)
+        : m_xml(out)
+    {
+        m_xml.setAutoFormatting(true);
+    }
 
     void write(const ReportDocument &doc)
     {
@@ -115,8 +118,8 @@ private:
     void attr(const char *name, bool value, bool def)
     {
         if (value != def)
-            m_xml.writeAttribute(QLatin1String(name), value ? QStringLiteral("true")
-                                                            : QStringLiteral("false"));
+            m_xml.writeAttribute(QLatin1String(name),
+                                 value ? QStringLiteral("true") : QStringLiteral("false"));
     }
     void color(const char *name, const QColor &value, const QColor &def)
     {

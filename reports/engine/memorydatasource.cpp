@@ -21,14 +21,15 @@ QString linkKey(const QVariant &v)
 } // namespace
 
 MemoryDataSource::MemoryDataSource(const QString &userName, const QList<ReportField> &fields)
-    : m_userName(userName), m_fields(fields)
-{}
+    : m_userName(userName)
+    , m_fields(fields)
+{ }
 
 MemoryDataSource::MemoryDataSource(const QString &userName, const QStringList &fieldNames)
     : m_userName(userName)
 {
     for (const QString &n : fieldNames)
-        m_fields.append(ReportField{n, n, false});
+        m_fields.append(ReportField {n, n, false});
 }
 
 void MemoryDataSource::addRow(const QVariantList &row)
@@ -41,15 +42,17 @@ void MemoryDataSource::setRows(const QVector<QVariantList> &rows)
     m_rows = rows;
 }
 
-void MemoryDataSource::setMaster(ReportDataSource *master, const QString &masterField,
+void MemoryDataSource::setMaster(ReportDataSource *master,
+                                 const QString &masterField,
                                  const QString &detailField)
 {
     m_master = master;
     m_masterField = masterField;
     m_detailIndex = nameIndex(detailField);
     if (master && m_detailIndex < 0)
-        throw ReportError(QStringLiteral("Data set \"%1\" has no field \"%2\" to link to its master.")
-                              .arg(m_userName, detailField));
+        throw ReportError(
+            QStringLiteral("Data set \"%1\" has no field \"%2\" to link to its master.")
+                .arg(m_userName, detailField));
 }
 
 void MemoryDataSource::open()
@@ -89,8 +92,8 @@ void MemoryDataSource::masterMoved()
         return;
     const int mi = m_master->nameIndex(m_masterField);
     if (mi < 0)
-        throw ReportError(QStringLiteral("Master of \"%1\" has no field \"%2\".")
-                              .arg(m_userName, m_masterField));
+        throw ReportError(
+            QStringLiteral("Master of \"%1\" has no field \"%2\".").arg(m_userName, m_masterField));
     m_visible = m_byLink.value(linkKey(m_master->value(mi)));
 }
 

@@ -17,13 +17,13 @@ public:
     // Fields named and aliased alike.
     MemoryDataSource(const QString &userName, const QStringList &fieldNames);
 
-    void addRow(const QVariantList &row);  // missing trailing values are NULL
+    void addRow(const QVariantList &row); // missing trailing values are NULL
     void setRows(const QVector<QVariantList> &rows);
     int rowCount() const { return m_rows.size(); }
 
     // Master link by field names (not aliases).
-    void setMaster(ReportDataSource *master, const QString &masterField,
-                   const QString &detailField);
+    void
+    setMaster(ReportDataSource *master, const QString &masterField, const QString &detailField);
 
     // Counters for tests: how often the engine opened and re-read the source.
     int openCount() const { return m_openCount; }
@@ -48,8 +48,8 @@ private:
     ReportDataSource *m_master = nullptr;
     QString m_masterField;
     int m_detailIndex = -1;
-    QHash<QString, QVector<int>> m_byLink;  // link value -> rows, built on open
-    QVector<int> m_visible;                 // rows of the current master (all when no master)
+    QHash<QString, QVector<int>> m_byLink; // link value -> rows, built on open
+    QVector<int> m_visible; // rows of the current master (all when no master)
     int m_pos = 0;
     bool m_open = false;
     int m_openCount = 0;

@@ -12,7 +12,8 @@ QString PreparedPage::text() const
     return parts.join(QLatin1Char('\n'));
 }
 
-PageDocument::Hit PageDocument::find(const QString &text, const Hit &after, bool caseSensitive) const
+PageDocument::Hit
+PageDocument::find(const QString &text, const Hit &after, bool caseSensitive) const
 {
     if (text.isEmpty() || pages.isEmpty())
         return Hit();
@@ -36,7 +37,7 @@ PageDocument::Hit PageDocument::find(const QString &text, const Hit &after, bool
         }
         const PageItem &it = p.items.at(static_cast<size_t>(item));
         if (it.kind == PageItem::Kind::Text && it.text().contains(text, cs))
-            return Hit{page, item};
+            return Hit {page, item};
         ++item;
     }
     return Hit();

@@ -21,21 +21,21 @@ struct PageItem
 {
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
-    QRectF rect;          // mm on the page (text, rect, image)
-    QLineF line;          // mm on the page (line)
-    QString objectName;   // the layout object it came from
+    QRectF rect; // mm on the page (text, rect, image)
+    QLineF line; // mm on the page (line)
+    QString objectName; // the layout object it came from
 
     // Text: the lines as already broken, drawn from the top of rect + padding.
     QStringList lines;
     FontStyle font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-    double lineHeight = 0;  // mm
-    double padding = 0;     // mm on every side
+    double lineHeight = 0; // mm
+    double padding = 0; // mm on every side
 
-    QColor color = Qt::black;  // text colour, line and outline colour
-    QColor fill;               // invalid: transparent
-    FrameStyle frame;          // text and image frames
-    double penWidth = 0;       // line and rect outline, mm
+    QColor color = Qt::black; // text colour, line and outline colour
+    QColor fill; // invalid: transparent
+    FrameStyle frame; // text and image frames
+    double penWidth = 0; // line and rect outline, mm
 
     QImage image;
     bool keepAspect = true;
@@ -49,17 +49,17 @@ struct PlacedBand
 {
     QString name;
     BandType type = BandType::MasterData;
-    double top = 0;     // mm from the top of the page
-    double height = 0;  // mm
+    double top = 0; // mm from the top of the page
+    double height = 0; // mm
 };
 
 struct PreparedPage
 {
-    QSizeF size;  // mm
+    QSizeF size; // mm
     std::vector<PageItem> items;
     QList<PlacedBand> bands;
 
-    QString text() const;  // all text items' text, one per line, in placing order
+    QString text() const; // all text items' text, one per line, in placing order
 };
 
 // A text item found in a page document.
@@ -79,7 +79,11 @@ public:
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     bool isEmpty() const { return pages.isEmpty(); }
-    void clear() { pages.clear(); title.clear(); }
+    void clear()
+    {
+        pages.clear();
+        title.clear();
+    }
 
     using Hit = PageHit;
     // The next text item after `after` (or from the start with an invalid hit) that contains

@@ -39,8 +39,11 @@ void drawFrame(QPainter &p, const FrameStyle &f, const QRectF &r, double s)
 
 } // namespace
 
-void PagePainter::paintPage(QPainter &painter, const PreparedPage &page, double pxPerMm,
-                            const QPointF &origin, bool whiteBackground)
+void PagePainter::paintPage(QPainter &painter,
+                            const PreparedPage &page,
+                            double pxPerMm,
+                            const QPointF &origin,
+                            bool whiteBackground)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -78,7 +81,8 @@ void PagePainter::paintItem(QPainter &p, const PageItem &item, double s, const Q
         if (!item.image.isNull()) {
             QRectF target = r;
             if (item.keepAspect) {
-                const QSizeF scaled = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                const QSizeF scaled
+                    = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
                 target.setSize(scaled);
                 if (item.center)
                     target.moveCenter(r.center());

@@ -14,10 +14,13 @@ namespace kx {
 class PagePainter
 {
 public:
-    static void paintPage(QPainter &painter, const PreparedPage &page, double pxPerMm,
-                          const QPointF &origin = QPointF(), bool whiteBackground = true);
-    static void paintItem(QPainter &painter, const PageItem &item, double pxPerMm,
-                          const QPointF &origin);
+    static void paintPage(QPainter &painter,
+                          const PreparedPage &page,
+                          double pxPerMm,
+                          const QPointF &origin = QPointF(),
+                          bool whiteBackground = true);
+    static void
+    paintItem(QPainter &painter, const PageItem &item, double pxPerMm, const QPointF &origin);
 };
 
 } // namespace kx

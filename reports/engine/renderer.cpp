@@ -57,8 +57,8 @@ ReportRenderer::CompiledBand *ReportRenderer::compileBand(const ReportBand *band
     }
     if (band->type == BandType::GroupHeader) {
         if (band->condition.trimmed().isEmpty())
-            throw ReportError(QStringLiteral("The group header %1 has no condition.")
-                                  .arg(bandLabel(band)));
+            throw ReportError(
+                QStringLiteral("The group header %1 has no condition.").arg(bandLabel(band)));
         m_expressions.append(m_compiler->compile(band->condition, band));
         cb->condition = static_cast<int>(m_expressions.size() - 1);
     }
@@ -81,12 +81,24 @@ void ReportRenderer::buildStructure(DesignPage &dp)
             slot = cb;
         };
         switch (b->type) {
-        case BandType::ReportTitle: single(dp.title); break;
-        case BandType::PageHeader: single(dp.pageHeader); break;
-        case BandType::ColumnHeader: single(dp.columnHeader); break;
-        case BandType::PageFooter: single(dp.pageFooter); break;
-        case BandType::ReportSummary: single(dp.summary); break;
-        case BandType::GroupHeader: openHeaders.append(cb); break;
+        case BandType::ReportTitle:
+            single(dp.title);
+            break;
+        case BandType::PageHeader:
+            single(dp.pageHeader);
+            break;
+        case BandType::ColumnHeader:
+            single(dp.columnHeader);
+            break;
+        case BandType::PageFooter:
+            single(dp.pageFooter);
+            break;
+        case BandType::ReportSummary:
+            single(dp.summary);
+            break;
+        case BandType::GroupHeader:
+            openHeaders.append(cb);
+            break;
         case BandType::MasterData:
             dp.chains.append(Chain());
             chain = &dp.chains.last();
@@ -167,7 +179,8 @@ void ReportRenderer::compile()
         if (!def.bandName.isEmpty()) {
             const ReportBand *b = m_doc.findBand(def.bandName);
             if (!b || !b->isDataBand())
-                throw ReportError(QStringLiteral("%1 is not a data band to add up.").arg(def.bandName));
+                throw ReportError(
+                    QStringLiteral("%1 is not a data band to add up.").arg(def.bandName));
             target = m_bandOf.value(b);
         } else if (hostChain) {
             target = hostChain->master;
@@ -233,7 +246,8 @@ void ReportRenderer::openSources()
         if (m_opened.contains(s))
             return;
         if (depth > 32)
-            throw ReportError(QStringLiteral("The data set \"%1\" is its own master.").arg(s->userName()));
+            throw ReportError(
+                QStringLiteral("The data set \"%1\" is its own master.").arg(s->userName()));
         if (ReportDataSource *m = s->master())
             open(m, depth + 1);
         s->open();
@@ -268,7 +282,7 @@ PageDocument ReportRenderer::run()
     {
         ReportRenderer *r;
         ~Closer() { r->closeSources(); }
-    } closer{this};
+    } closer {this};
     openSources();
     m_script->bind(m_sources);
 

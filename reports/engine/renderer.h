@@ -38,22 +38,22 @@ private:
     struct CompiledObject
     {
         const ReportObject *object = nullptr;
-        QList<TextSegment> segments;  // text objects
-        int picture = -1;             // picture field expression
+        QList<TextSegment> segments; // text objects
+        int picture = -1; // picture field expression
         QImage fixedImage;
     };
     struct CompiledBand
     {
         const ReportBand *band = nullptr;
         std::vector<CompiledObject> objects;
-        int condition = -1;  // group header
-        QList<int> aggregates;  // aggregates whose rows are this band's rows
+        int condition = -1; // group header
+        QList<int> aggregates; // aggregates whose rows are this band's rows
         int lineNo = 0;
     };
     struct Chain
     {
-        QList<CompiledBand *> groupHeaders;  // outermost first
-        QList<CompiledBand *> groupFooters;  // paired with groupHeaders by level; may be null
+        QList<CompiledBand *> groupHeaders; // outermost first
+        QList<CompiledBand *> groupFooters; // paired with groupHeaders by level; may be null
         CompiledBand *master = nullptr;
         QList<CompiledBand *> details;
         CompiledBand *masterFooter = nullptr;
@@ -73,20 +73,20 @@ private:
     struct AggregateUse
     {
         Scope scope = Scope::Report;
-        const void *owner = nullptr;  // the chain or the group header band
+        const void *owner = nullptr; // the chain or the group header band
     };
 
     // ---- laid out band
     struct BandResult
     {
         double height = 0;
-        std::vector<PageItem> items;  // relative to the band's top left
+        std::vector<PageItem> items; // relative to the band's top left
     };
     // A band waiting for its page while a group is kept together, or a reset of aggregates
     // that belongs between such bands.
     struct Pending
     {
-        CompiledBand *band = nullptr;  // null: reset
+        CompiledBand *band = nullptr; // null: reset
         QVector<QVariant> row;
         int line = 0;
         Scope scope = Scope::Report;
@@ -116,7 +116,9 @@ private:
     void placeAt(const CompiledBand *band, BandResult &result, double top, double maxHeight);
     void flushPending();
     BandResult layoutBand(CompiledBand *band);
-    void layoutObject(const CompiledBand &band, const CompiledObject &co, BandResult &result,
+    void layoutObject(const CompiledBand &band,
+                      const CompiledObject &co,
+                      BandResult &result,
                       double *bandHeight);
     QString evaluateText(const CompiledObject &co);
     void placeFixed(CompiledBand *band, double top, double maxHeight);
@@ -145,12 +147,12 @@ private:
     Chain *m_chain = nullptr;
     double m_y = 0;
     double m_bodyBottom = 0;
-    double m_freshCapacity = 0;  // room for bands on a page after its headers
+    double m_freshCapacity = 0; // room for bands on a page after its headers
     QVector<QVariant> m_lastRow;
     bool m_bodyUsed = false;
     bool m_pendingBreak = false;
     std::vector<Pending> m_pending;
-    const void *m_keepOwner = nullptr;  // group header that started keeping its group together
+    const void *m_keepOwner = nullptr; // group header that started keeping its group together
 };
 
 } // namespace kx

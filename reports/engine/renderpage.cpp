@@ -12,7 +12,7 @@ namespace kx {
 
 namespace {
 
-constexpr double kEpsilon = 0.001;  // mm
+constexpr double kEpsilon = 0.001; // mm
 
 // Lines of a text box of height h that are shown: those that fit, where the last one may reach a
 // little past the bottom edge; at least one.
@@ -173,7 +173,9 @@ void ReportRenderer::place(CompiledBand *band, int line)
         m_pendingBreak = true;
 }
 
-void ReportRenderer::placeAt(const CompiledBand *band, BandResult &result, double top,
+void ReportRenderer::placeAt(const CompiledBand *band,
+                             BandResult &result,
+                             double top,
                              double maxHeight)
 {
     double height = result.height;
@@ -209,7 +211,7 @@ void ReportRenderer::placeAt(const CompiledBand *band, BandResult &result, doubl
         item.line.translate(offset);
         page.items.push_back(std::move(item));
     }
-    page.bands.append(PlacedBand{band->band->name, band->band->type, top, height});
+    page.bands.append(PlacedBand {band->band->name, band->band->type, top, height});
     m_y = top + height;
 }
 
@@ -234,8 +236,10 @@ QString ReportRenderer::evaluateText(const CompiledObject &co)
     return text;
 }
 
-void ReportRenderer::layoutObject(const CompiledBand &band, const CompiledObject &co,
-                                  BandResult &result, double *bandHeight)
+void ReportRenderer::layoutObject(const CompiledBand &band,
+                                  const CompiledObject &co,
+                                  BandResult &result,
+                                  double *bandHeight)
 {
     const ReportObject *o = co.object;
     // Counting pages needs the heights only, and only stretching text changes a height.

@@ -68,11 +68,11 @@ public:
     virtual QVariant value(int fieldIndex) const = 0;
 
     virtual ReportDataSource *master() const { return nullptr; }
-    virtual void masterMoved() {}
+    virtual void masterMoved() { }
 
     // Helpers over fields().
-    int aliasIndex(const QString &alias) const;  // exact alias first, then case-insensitive; -1
-    int nameIndex(const QString &fieldName) const;  // by field name, case-insensitive; -1
+    int aliasIndex(const QString &alias) const; // exact alias first, then case-insensitive; -1
+    int nameIndex(const QString &fieldName) const; // by field name, case-insensitive; -1
     QVariant value(const QString &alias) const;
     QStringList aliases(bool includeHidden = false) const;
 };

@@ -28,7 +28,7 @@ struct PaperSize
 };
 
 const PaperSize kPapers[] = {
-    {"A3", 297, 420}, {"A4", 210, 297},     {"A5", 148, 210},
+    {"A3", 297, 420}, {"A4", 210, 297},         {"A5", 148, 210},
     {"B5", 176, 250}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6},
 };
 
@@ -73,10 +73,22 @@ QFont FontStyle::toFont() const
 
 ReportObject::~ReportObject() = default;
 
-std::unique_ptr<ReportObject> TextObject::clone() const { return cloneAs(*this); }
-std::unique_ptr<ReportObject> LineObject::clone() const { return cloneAs(*this); }
-std::unique_ptr<ReportObject> RectObject::clone() const { return cloneAs(*this); }
-std::unique_ptr<ReportObject> PictureObject::clone() const { return cloneAs(*this); }
+std::unique_ptr<ReportObject> TextObject::clone() const
+{
+    return cloneAs(*this);
+}
+std::unique_ptr<ReportObject> LineObject::clone() const
+{
+    return cloneAs(*this);
+}
+std::unique_ptr<ReportObject> RectObject::clone() const
+{
+    return cloneAs(*this);
+}
+std::unique_ptr<ReportObject> PictureObject::clone() const
+{
+    return cloneAs(*this);
+}
 
 QStringList TextObject::lines() const
 {
@@ -93,18 +105,29 @@ void TextObject::appendLine(const QString &line)
 }
 
 ReportBand::ReportBand(const ReportBand &other)
-    : type(other.type), name(other.name), height(other.height), stretch(other.stretch),
-      pageBreakBefore(other.pageBreakBefore), pageBreakAfter(other.pageBreakAfter),
-      dataSet(other.dataSet), condition(other.condition), keepTogether(other.keepTogether),
-      printOnFirstPage(other.printOnFirstPage), printOnLastPage(other.printOnLastPage)
+    : type(other.type)
+    , name(other.name)
+    , height(other.height)
+    , stretch(other.stretch)
+    , pageBreakBefore(other.pageBreakBefore)
+    , pageBreakAfter(other.pageBreakAfter)
+    , dataSet(other.dataSet)
+    , condition(other.condition)
+    , keepTogether(other.keepTogether)
+    , printOnFirstPage(other.printOnFirstPage)
+    , printOnLastPage(other.printOnLastPage)
 {
     for (const auto &o : other.objects)
         objects.push_back(o->clone());
 }
 
 ReportPage::ReportPage(const ReportPage &other)
-    : name(other.name), paper(other.paper), paperWidth(other.paperWidth),
-      paperHeight(other.paperHeight), landscape(other.landscape), margins(other.margins)
+    : name(other.name)
+    , paper(other.paper)
+    , paperWidth(other.paperWidth)
+    , paperHeight(other.paperHeight)
+    , landscape(other.landscape)
+    , margins(other.margins)
 {
     for (const auto &b : other.bands)
         bands.push_back(std::make_unique<ReportBand>(*b));

@@ -19,19 +19,19 @@ namespace kx {
 // A ReportDocument is read from and written to our own XML format (see layoutwriter.cpp).
 
 enum class BandType {
-    ReportTitle,   // once, at the top of the first page
-    PageHeader,    // top of every page
-    ColumnHeader,  // under the page header on every page
-    MasterData,    // once per row of its data set
-    DetailData,    // once per row of its data set for each row of the master band above it
-    GroupHeader,   // when its condition changes between rows of the master band below it
-    GroupFooter,   // closes the innermost open group
-    MasterFooter,  // after the last row of the master band above it
-    PageFooter,    // bottom of every page
-    ReportSummary  // once, after everything else
+    ReportTitle, // once, at the top of the first page
+    PageHeader, // top of every page
+    ColumnHeader, // under the page header on every page
+    MasterData, // once per row of its data set
+    DetailData, // once per row of its data set for each row of the master band above it
+    GroupHeader, // when its condition changes between rows of the master band below it
+    GroupFooter, // closes the innermost open group
+    MasterFooter, // after the last row of the master band above it
+    PageFooter, // bottom of every page
+    ReportSummary // once, after everything else
 };
 
-QString bandTypeName(BandType type);  // "masterData", as written in layouts
+QString bandTypeName(BandType type); // "masterData", as written in layouts
 bool bandTypeFromName(const QString &name, BandType *type);
 
 struct FrameStyle
@@ -40,7 +40,7 @@ struct FrameStyle
     bool top = false;
     bool right = false;
     bool bottom = false;
-    double width = 0.2;  // mm
+    double width = 0.2; // mm
     QColor color = Qt::black;
 
     bool any() const { return left || top || right || bottom; }
@@ -51,12 +51,12 @@ struct FrameStyle
 struct FontStyle
 {
     QString family = QStringLiteral("Liberation Sans");
-    double size = 10;  // points
+    double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
 
-    QFont toFont() const;  // a font of this family and point size, unhinted (stable metrics)
+    QFont toFont() const; // a font of this family and point size, unhinted (stable metrics)
     bool operator==(const FontStyle &) const = default;
 };
 
@@ -70,7 +70,7 @@ public:
     virtual std::unique_ptr<ReportObject> clone() const = 0;
 
     QString name;
-    QRectF geometry;           // mm, relative to the band
+    QRectF geometry; // mm, relative to the band
     bool toBandBottom = false; // grows with its band when the band stretches
 };
 
@@ -87,10 +87,10 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     FrameStyle frame;
-    QColor fill;                // invalid: transparent
-    QString displayFormat;      // number or date format applied to every expression's value
-    bool stretch = false;       // grows downwards to show all of its text
-    bool expressions = true;    // false: square brackets are printed as they are
+    QColor fill; // invalid: transparent
+    QString displayFormat; // number or date format applied to every expression's value
+    bool stretch = false; // grows downwards to show all of its text
+    bool expressions = true; // false: square brackets are printed as they are
 
     QStringList lines() const;
     // Adds a line at the end of the text (the text gets a line break first when not empty).
@@ -105,7 +105,7 @@ public:
     Kind kind() const override { return Kind::Line; }
     std::unique_ptr<ReportObject> clone() const override;
 
-    double penWidth = 0.2;  // mm
+    double penWidth = 0.2; // mm
     QColor color = Qt::black;
 };
 
@@ -115,9 +115,9 @@ public:
     Kind kind() const override { return Kind::Rect; }
     std::unique_ptr<ReportObject> clone() const override;
 
-    double penWidth = 0.2;  // mm; 0 draws no outline
+    double penWidth = 0.2; // mm; 0 draws no outline
     QColor color = Qt::black;
-    QColor fill;            // invalid: transparent
+    QColor fill; // invalid: transparent
 };
 
 // An image: a fixed picture stored in the layout, or the binary value of a data field given as
@@ -128,8 +128,8 @@ public:
     Kind kind() const override { return Kind::Picture; }
     std::unique_ptr<ReportObject> clone() const override;
 
-    QByteArray imageData;  // PNG, JPEG, ... as stored
-    QString field;         // expression giving image bytes; empty for a fixed picture
+    QByteArray imageData; // PNG, JPEG, ... as stored
+    QString field; // expression giving image bytes; empty for a fixed picture
     bool keepAspect = true;
     bool center = true;
     FrameStyle frame;
@@ -139,21 +139,25 @@ class ReportBand
 {
 public:
     ReportBand() = default;
-    ReportBand(BandType t, const QString &n, double h) : type(t), name(n), height(h) {}
+    ReportBand(BandType t, const QString &n, double h)
+        : type(t)
+        , name(n)
+        , height(h)
+    { }
     ReportBand(const ReportBand &other);
     ReportBand &operator=(const ReportBand &) = delete;
 
     BandType type = BandType::MasterData;
     QString name;
-    double height = 10;  // mm, as designed
-    bool stretch = false;          // grows to show stretched text objects
-    bool pageBreakBefore = false;  // starts a new page unless the page has no data yet
-    bool pageBreakAfter = false;   // the next band starts on a new page
-    QString dataSet;               // data bands: the report data set's user name
-    QString condition;             // group header: expression whose change starts a new group
-    bool keepTogether = false;     // group header: the whole group on one page when it fits
-    bool printOnFirstPage = true;  // page header
-    bool printOnLastPage = true;   // page footer
+    double height = 10; // mm, as designed
+    bool stretch = false; // grows to show stretched text objects
+    bool pageBreakBefore = false; // starts a new page unless the page has no data yet
+    bool pageBreakAfter = false; // the next band starts on a new page
+    QString dataSet; // data bands: the report data set's user name
+    QString condition; // group header: expression whose change starts a new group
+    bool keepTogether = false; // group header: the whole group on one page when it fits
+    bool printOnFirstPage = true; // page header
+    bool printOnLastPage = true; // page footer
     std::vector<std::unique_ptr<ReportObject>> objects;
 
     bool isDataBand() const { return type == BandType::MasterData || type == BandType::DetailData; }
@@ -176,15 +180,15 @@ public:
     ReportPage &operator=(const ReportPage &) = delete;
 
     QString name;
-    QString paper = QStringLiteral("A4");  // A3, A4, A5, B5, Letter, Legal or Custom
-    double paperWidth = 210;               // mm, portrait
+    QString paper = QStringLiteral("A4"); // A3, A4, A5, B5, Letter, Legal or Custom
+    double paperWidth = 210; // mm, portrait
     double paperHeight = 297;
     bool landscape = false;
-    QMarginsF margins{10, 10, 10, 10};     // mm
+    QMarginsF margins {10, 10, 10, 10}; // mm
     std::vector<std::unique_ptr<ReportBand>> bands;
 
-    QSizeF size() const;       // as printed, orientation applied
-    QRectF printable() const;  // inside the margins
+    QSizeF size() const; // as printed, orientation applied
+    QRectF printable() const; // inside the margins
     // Sets a known paper by name (keeps the size for "Custom"); false for an unknown name.
     bool setPaper(const QString &paperName);
     ReportBand *addBand(BandType type, const QString &bandName, double height);
@@ -210,7 +214,7 @@ public:
 
     QString title;
     QString description;
-    QList<ReportVariable> variables;  // named expressions usable in every other expression
+    QList<ReportVariable> variables; // named expressions usable in every other expression
     std::vector<std::unique_ptr<ReportPage>> pages;
 
     void clear();
@@ -219,9 +223,9 @@ public:
 
     // Look-ups by name over all pages (first match).
     ReportObject *findObject(const QString &objectName) const;
-    TextObject *findText(const QString &objectName) const;  // nullptr when not a text object
+    TextObject *findText(const QString &objectName) const; // nullptr when not a text object
     ReportBand *findBand(const QString &bandName) const;
-    QStringList dataSetNames() const;  // of data bands, in order, without repeats
+    QStringList dataSetNames() const; // of data bands, in order, without repeats
 
     // Reads a layout, plain or gzip-compressed; throws ReportError with a clear text for
     // anything that is not one of our layouts. On failure the document is left unchanged.

@@ -17,7 +17,9 @@ ReportPlayer::PreviewHandler &previewHandler()
 
 } // namespace
 
-ReportPlayer::ReportPlayer(QObject *parent) : QObject(parent) {}
+ReportPlayer::ReportPlayer(QObject *parent)
+    : QObject(parent)
+{ }
 
 ReportPlayer::~ReportPlayer() = default;
 

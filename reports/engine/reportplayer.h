@@ -26,7 +26,7 @@ public:
     ~ReportPlayer() override;
 
     // Layout
-    void clear();  // layout and prepared pages; data sources stay
+    void clear(); // layout and prepared pages; data sources stay
     void loadFromBytes(const QByteArray &bytes);
     QByteArray saveToBytes(bool compress = true) const;
     ReportDocument &document() { return m_doc; }
@@ -44,9 +44,9 @@ public:
     // Settings of the preview window.
     double previewZoom() const { return m_zoom; }
     void setPreviewZoom(double zoom) { m_zoom = zoom; }
-    QString printerName() const { return m_printerName; }  // empty: the default printer
+    QString printerName() const { return m_printerName; } // empty: the default printer
     void setPrinterName(const QString &name) { m_printerName = name; }
-    void setRunDateTime(const QDateTime &dt) { m_runDateTime = dt; }  // for [Date]/[Time]
+    void setRunDateTime(const QDateTime &dt) { m_runDateTime = dt; } // for [Date]/[Time]
 
     // Runs the layout over the data; earlier pages are discarded first.
     void prepare();

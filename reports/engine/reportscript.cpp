@@ -13,7 +13,10 @@ namespace kx {
 
 namespace {
 
-bool isNumber(const QVariant &v) { return isNumeric(v); }
+bool isNumber(const QVariant &v)
+{
+    return isNumeric(v);
+}
 
 QString numberText(double d)
 {
@@ -69,11 +72,26 @@ QVariant ScriptBridge::v(int variable) const
     }
 }
 
-int ScriptBridge::page() const { return m_script.page; }
-int ScriptBridge::totalPages() const { return m_script.totalPages; }
-int ScriptBridge::line() const { return m_script.line; }
-QVariant ScriptBridge::date() const { return m_script.date.startOfDay(); }
-QVariant ScriptBridge::time() const { return m_script.time; }
+int ScriptBridge::page() const
+{
+    return m_script.page;
+}
+int ScriptBridge::totalPages() const
+{
+    return m_script.totalPages;
+}
+int ScriptBridge::line() const
+{
+    return m_script.line;
+}
+QVariant ScriptBridge::date() const
+{
+    return m_script.date.startOfDay();
+}
+QVariant ScriptBridge::time() const
+{
+    return m_script.time;
+}
 
 QVariant ScriptBridge::call(const QString &function, const QVariantList &args) const
 {
@@ -88,7 +106,8 @@ QVariant ScriptBridge::call(const QString &function, const QVariantList &args) c
 // ------------------------------------------------------------------ script
 
 ReportScript::ReportScript(const ExpressionCompiler &compiler)
-    : m_compiler(compiler), m_bridge(*this)
+    : m_compiler(compiler)
+    , m_bridge(*this)
 {
     QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
     m_engine.globalObject().setProperty(QStringLiteral("__kx"), m_engine.newQObject(&m_bridge));
@@ -120,7 +139,7 @@ void ReportScript::bind(const QHash<QString, ReportDataSource *> &sources)
         if (column < 0)
             throw ReportError(QStringLiteral("The data set \"%1\" has no field \"%2\".")
                                   .arg(ref.dataSet, ref.alias));
-        m_bindings.append(Binding{src, column});
+        m_bindings.append(Binding {src, column});
     }
 }
 
@@ -167,8 +186,8 @@ QVariant ReportScript::evaluate(const CompiledExpression &e)
     }
     auto it = m_functions.find(e.script);
     if (it == m_functions.end()) {
-        const QJSValue fn = m_engine.evaluate(QStringLiteral("(function() { return (%1\n); })")
-                                                  .arg(e.script));
+        const QJSValue fn
+            = m_engine.evaluate(QStringLiteral("(function() { return (%1\n); })").arg(e.script));
         if (fn.isError())
             throw ReportError(QStringLiteral("Expression [%1]: %2").arg(e.source, fn.toString()));
         it = m_functions.insert(e.script, fn);
@@ -272,7 +291,11 @@ QVariant ReportScript::variableValue(int variable)
     if (m_variableDepth > 16)
         throw ReportError(QStringLiteral("Report variables refer to each other in a circle."));
     ++m_variableDepth;
-    struct Leave { int &d; ~Leave() { --d; } } leave{m_variableDepth};
+    struct Leave
+    {
+        int &d;
+        ~Leave() { --d; }
+    } leave {m_variableDepth};
     return evaluate(m_compiler.variables().at(variable));
 }
 

@@ -22,9 +22,11 @@ class ScriptBridge : public QObject
 {
     Q_OBJECT
 public:
-    explicit ScriptBridge(ReportScript &script) : m_script(script) {}
+    explicit ScriptBridge(ReportScript &script)
+        : m_script(script)
+    { }
 
-    Q_INVOKABLE QJSValue f(int slot) const;  // SQL NULL as null
+    Q_INVOKABLE QJSValue f(int slot) const; // SQL NULL as null
     Q_INVOKABLE QVariant a(int aggregate) const;
     Q_INVOKABLE QVariant v(int variable) const;
     Q_INVOKABLE int page() const;
@@ -67,7 +69,7 @@ public:
 
     // Aggregates by their number in the compiler's list.
     void resetAggregate(int aggregate);
-    void accumulate(int aggregate);  // adds the current row
+    void accumulate(int aggregate); // adds the current row
     QVariant aggregateValue(int aggregate) const;
 
     // Field values of every slot in the current rows; while a snapshot is set, fields are read

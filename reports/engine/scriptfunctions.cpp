@@ -56,15 +56,21 @@ QList<ScriptFunction> builtins()
     list.append({QStringLiteral("UpperCase"),
                  QStringLiteral("function UpperCase(Text: String): string"),
                  QStringLiteral("ctString"), QStringLiteral("Convert a text to upper case"),
-                 [](const QVariantList &a) -> QVariant { return arg(a, 0).toString().toUpper(); }});
+                 [](const QVariantList &a) -> QVariant {
+                     return arg(a, 0).toString().toUpper();
+                 }});
     list.append({QStringLiteral("LowerCase"),
                  QStringLiteral("function LowerCase(Text: String): string"),
                  QStringLiteral("ctString"), QStringLiteral("Convert a text to lower case"),
-                 [](const QVariantList &a) -> QVariant { return arg(a, 0).toString().toLower(); }});
+                 [](const QVariantList &a) -> QVariant {
+                     return arg(a, 0).toString().toLower();
+                 }});
     list.append({QStringLiteral("Trim"), QStringLiteral("function Trim(Text: String): string"),
                  QStringLiteral("ctString"),
                  QStringLiteral("Remove blanks at the start and the end of a text"),
-                 [](const QVariantList &a) -> QVariant { return arg(a, 0).toString().trimmed(); }});
+                 [](const QVariantList &a) -> QVariant {
+                     return arg(a, 0).toString().trimmed();
+                 }});
     return list;
 }
 
@@ -129,13 +135,15 @@ ScriptFunctionRegistration::~ScriptFunctionRegistration()
 ScriptFunction NumToLettersFunction::definition()
 {
     return {QStringLiteral("NumToLetters"),
-            QStringLiteral("function NumToLetters(Number: Real): string"),
-            QStringLiteral("ctConv"), QStringLiteral("Convert a numeric number into letters"),
+            QStringLiteral("function NumToLetters(Number: Real): string"), QStringLiteral("ctConv"),
+            QStringLiteral("Convert a numeric number into letters"),
             [](const QVariantList &args) -> QVariant {
                 return NumToLetters(args.isEmpty() ? 0.0 : args.first().toDouble());
             }};
 }
 
-NumToLettersFunction::NumToLettersFunction() : ScriptFunctionRegistration(definition()) {}
+NumToLettersFunction::NumToLettersFunction()
+    : ScriptFunctionRegistration(definition())
+{ }
 
 } // namespace kx

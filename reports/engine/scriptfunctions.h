@@ -13,10 +13,10 @@ namespace kx {
 struct ScriptFunction
 {
     QString name;
-    QString declaration;  // "function NumToLetters(Number: Real): string"
-    QString category;     // "ctConv"
+    QString declaration; // "function NumToLetters(Number: Real): string"
+    QString category; // "ctConv"
     QString description;
-    std::function<QVariant(const QVariantList &args)> call;  // may throw ReportError
+    std::function<QVariant(const QVariantList &args)> call; // may throw ReportError
 };
 
 // The process-wide list of script functions. The engine's own functions (formatting, text,
@@ -29,7 +29,7 @@ public:
     static void add(const ScriptFunction &function);
     static bool remove(const QString &name);
     static const ScriptFunction *find(const QString &name);
-    static QList<ScriptFunction> all();  // in the order they were added
+    static QList<ScriptFunction> all(); // in the order they were added
 };
 
 // Adds a function for its own lifetime and removes it again when destroyed.

@@ -12,13 +12,14 @@ constexpr double kMmPerPixel = 25.4 / kReferenceDpi;
 QString fontKey(const FontStyle &f)
 {
     return f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|')
-           + QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-')
-           + QLatin1Char(f.underline ? 'u' : '-');
+        + QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-')
+        + QLatin1Char(f.underline ? 'u' : '-');
 }
 
 } // namespace
 
-TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_ARGB32)
+TextMeasure::TextMeasure()
+    : m_device(1, 1, QImage::Format_ARGB32)
 {
     const int dpm = qRound(kReferenceDpi / 0.0254);
     m_device.setDotsPerMeterX(dpm);
@@ -67,8 +68,8 @@ double TextMeasure::width(const FontStyle &font, const QString &text)
     return entry(font).metrics->horizontalAdvance(text) * kMmPerPixel;
 }
 
-QStringList TextMeasure::wrap(const FontStyle &font, const QString &text, double width,
-                              bool wordWrap)
+QStringList
+TextMeasure::wrap(const FontStyle &font, const QString &text, double width, bool wordWrap)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -36,7 +36,7 @@ private:
     {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
-        std::array<double, 256> advances;  // of Latin-1 characters, < 0 until measured
+        std::array<double, 256> advances; // of Latin-1 characters, < 0 until measured
     };
     // Sum of the characters' own advances (px), or -1 for text beyond Latin-1. Shaping does not
     // widen Latin text by more than a hair, so a sum well inside a box means the text fits.

@@ -11,7 +11,8 @@
 namespace kx {
 
 ColumnChooserList::ColumnChooserList(GridView *view, QWidget *parent)
-    : QListWidget(parent), m_view(view)
+    : QListWidget(parent)
+    , m_view(view)
 {
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -61,7 +62,9 @@ void ColumnChooserList::dropEvent(QDropEvent *event)
 }
 
 ColumnChooser::ColumnChooser(GridView *view)
-    : QWidget(view->window(), Qt::Tool), m_view(view), m_list(new ColumnChooserList(view, this))
+    : QWidget(view->window(), Qt::Tool)
+    , m_view(view)
+    , m_list(new ColumnChooserList(view, this))
 {
     setObjectName(view->objectName() + QStringLiteral("ColumnChooser"));
     setWindowTitle(QStringLiteral("Customize"));

@@ -33,7 +33,7 @@ class ColumnChooser : public QWidget
     Q_OBJECT
 public:
     explicit ColumnChooser(GridView *view);
-    QStringList captions() const;   // as listed
+    QStringList captions() const; // as listed
     ColumnChooserList *list() const { return m_list; }
     void refresh();
 

@@ -10,14 +10,16 @@
 
 namespace kx {
 
-Grid::Grid(QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget(this))
+Grid::Grid(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedWidget(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (m_switching)
-            return;  // focus wandering while a tab changes is not the user's choice
+            return; // focus wandering while a tab changes is not the user's choice
         if (GridLevel *l = levelOf(now))
             setFocusedLevel(l);
     });
@@ -46,8 +48,8 @@ GridView *Grid::addView(const GridViewDecl &decl)
     return view;
 }
 
-QWidget *Grid::buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *parent,
-                          GridLevel **created)
+QWidget *
+Grid::buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *parent, GridLevel **created)
 {
     GridLevel *level = nullptr;
     if (decl.createWidget)
@@ -152,7 +154,7 @@ void Grid::setFocusedLevel(GridLevel *level)
     while (top->masterLevel())
         top = top->masterLevel();
     if (top != m_active)
-        return;  // a level of a view that is not showing cannot take the focus
+        return; // a level of a view that is not showing cannot take the focus
     GridLevel *previous = m_focused;
     m_focused = level;
     if (level->isDetail()) {

@@ -49,15 +49,15 @@ signals:
     void activeViewChanged(kx::GridView *view);
 
 private:
-    QWidget *buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *parent,
-                        GridLevel **created);
+    QWidget *
+    buildFrame(const GridViewDecl &decl, GridLevel *master, QWidget *parent, GridLevel **created);
     GridLevel *levelOf(QWidget *widget) const;
 
     QStackedWidget *m_stack;
     QList<GridView *> m_top;
     QList<GridLevel *> m_levels;
     QHash<const GridLevel *, QTabWidget *> m_tabs;
-    QHash<const GridLevel *, QWidget *> m_frames;  // the widget that holds a level and its tabs
+    QHash<const GridLevel *, QWidget *> m_frames; // the widget that holds a level and its tabs
     QPointer<GridView> m_active;
     QPointer<GridLevel> m_focused;
     bool m_switching = false;

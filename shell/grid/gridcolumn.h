@@ -14,7 +14,7 @@ public:
     GridColumn(GridView *view, int index, const GridColumnDecl &decl);
 
     GridView *view() const { return m_view; }
-    int index() const { return m_index; }  // column of the view's models
+    int index() const { return m_index; } // column of the view's models
     GridColumnDecl &decl() { return m_decl; }
     const GridColumnDecl &decl() const { return m_decl; }
     QString name() const { return m_decl.name; }

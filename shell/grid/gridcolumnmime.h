@@ -12,21 +12,21 @@ class GridView;
 // only from the same view.
 namespace GridColumnMime {
 
-inline QString type() { return QStringLiteral("application/x-kx-grid-column"); }
+inline QString type()
+{
+    return QStringLiteral("application/x-kx-grid-column");
+}
 
 inline QMimeData *create(const GridView *view, int column, const QString &origin)
 {
     auto *m = new QMimeData;
-    m->setData(type(), QStringLiteral("%1:%2:%3")
-                           .arg(quintptr(view))
-                           .arg(column)
-                           .arg(origin)
-                           .toLatin1());
+    m->setData(type(),
+               QStringLiteral("%1:%2:%3").arg(quintptr(view)).arg(column).arg(origin).toLatin1());
     return m;
 }
 
-inline bool decode(const QMimeData *mime, const GridView *view, int *column,
-                   QString *origin = nullptr)
+inline bool
+decode(const QMimeData *mime, const GridView *view, int *column, QString *origin = nullptr)
 {
     if (!mime || !mime->hasFormat(type()))
         return false;

@@ -38,12 +38,12 @@ GridColumnDecl actionColumn(const QString &name, const QString &caption)
 
 GridSummaryDecl countOf(const QString &field, const QString &format)
 {
-    return GridSummaryDecl{SummaryKind::Count, field, format};
+    return GridSummaryDecl {SummaryKind::Count, field, format};
 }
 
 GridSummaryDecl sumOf(const QString &field, const QString &format)
 {
-    return GridSummaryDecl{SummaryKind::Sum, field, format};
+    return GridSummaryDecl {SummaryKind::Sum, field, format};
 }
 
 } // namespace kx

@@ -51,14 +51,14 @@ struct GridCellDraw
 {
     GridView *view = nullptr;
     GridColumn *column = nullptr;
-    int row = -1;            // row of the bound (source) model
-    bool selected = false;   // the focused row
+    int row = -1; // row of the bound (source) model
+    bool selected = false; // the focused row
     bool focusedCell = false;
     QString text;
-    QColor textColor;        // the style's colours until a callback changes them
+    QColor textColor; // the style's colours until a callback changes them
     QColor background;
     bool bold = false;
-    QIcon icon;              // drawn instead of the text when set
+    QIcon icon; // drawn instead of the text when set
     QSize iconSize = QSize(20, 20);
     // Left edge of the icon measured from the cell's centre (negative: left of it);
     // INT_MIN centres the icon.
@@ -66,7 +66,7 @@ struct GridCellDraw
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QPainter *painter = nullptr;
     QRect rect;
-    bool handled = false;    // set when the callback painted the cell itself
+    bool handled = false; // set when the callback painted the cell itself
 
     // Value of any field of the same row (raw value from the model).
     QVariant value(const QString &field) const;
@@ -78,10 +78,10 @@ struct GridPopupEvent
 {
     GridView *view = nullptr;
     GridColumn *column = nullptr;
-    int row = -1;            // row of the bound model
+    int row = -1; // row of the bound model
     QWidget *panel = nullptr;
     PopupResult result = PopupResult::Cancel;
-    bool allowClose = true;  // a close query may keep the panel open
+    bool allowClose = true; // a close query may keep the panel open
 
     QVariant value(const QString &field) const;
 };
@@ -89,34 +89,34 @@ using PopupCallback = std::function<void(GridPopupEvent &)>;
 
 struct GridColumnDecl
 {
-    QString caption;          // header text; the field name when empty
-    QString field;            // empty for an unbound (action) column
+    QString caption; // header text; the field name when empty
+    QString field; // empty for an unbound (action) column
     ColumnVisibility visibility = ColumnVisibility::Shown;
-    QString name;             // component name; view name + field (or caption) when empty
+    QString name; // component name; view name + field (or caption) when empty
     int minWidth = 0;
-    int width = 0;            // designed width; 0 sizes the column from its caption
+    int width = 0; // designed width; 0 sizes the column from its caption
     bool readOnly = false;
     EditorKind editor = EditorKind::Text;
-    QString displayFormat;    // number / date format of the cell text
-    QString editFormat;       // number format while editing
-    QStringList items;        // fixed list values
+    QString displayFormat; // number / date format of the cell text
+    QString editFormat; // number format while editing
+    QStringList items; // fixed list values
     bool groupable = true;
     bool sortable = true;
-    bool buttonAlwaysShown = false;  // ellipsis / popup button drawn on every row
+    bool buttonAlwaysShown = false; // ellipsis / popup button drawn on every row
     bool buttonWhenReadOnly = false; // the button works even where editing is not allowed
-    QWidget *popupPanel = nullptr;   // owned elsewhere; the grid borrows it while open
-    PopupCallback onPopup;           // the panel is about to show (result already Cancel)
-    PopupCallback onCloseQuery;      // the panel closed (result tells OK or Cancel)
+    QWidget *popupPanel = nullptr; // owned elsewhere; the grid borrows it while open
+    PopupCallback onPopup; // the panel is about to show (result already Cancel)
+    PopupCallback onCloseQuery; // the panel closed (result tells OK or Cancel)
     std::function<void(GridView &, int row)> onButtonClick;
-    std::function<bool(const GridView &, int row)> canOpen;  // action / popup cells
+    std::function<bool(const GridView &, int row)> canOpen; // action / popup cells
     CellDrawCallback onDraw;
 };
 
 struct GridSummaryDecl
 {
     SummaryKind kind = SummaryKind::Count;
-    QString field;    // the column the summary stands under
-    QString format;   // number format, e.g. "Total Amt: ###,###,##0.00"
+    QString field; // the column the summary stands under
+    QString format; // number format, e.g. "Total Amt: ###,###,##0.00"
 };
 
 struct GridSortDecl
@@ -127,15 +127,15 @@ struct GridSortDecl
 
 struct GridViewDecl
 {
-    QString name;             // component name: objectName and layout file name
-    QString caption;          // level caption (tab text of a detail level)
+    QString name; // component name: objectName and layout file name
+    QString caption; // level caption (tab text of a detail level)
     int tag = 0;
     QList<GridColumnDecl> columns;
     QList<GridSummaryDecl> footer;
-    QList<GridSummaryDecl> groupFooter;  // group footers; the footer's items when empty
-    QList<GridSummaryDecl> groupRow;     // shown in the text of each group row
-    QList<GridSortDecl> groupBy;         // initial grouping
-    QList<GridSortDecl> sortBy;          // initial sorting
+    QList<GridSummaryDecl> groupFooter; // group footers; the footer's items when empty
+    QList<GridSummaryDecl> groupRow; // shown in the text of each group row
+    QList<GridSortDecl> groupBy; // initial grouping
+    QList<GridSortDecl> sortBy; // initial sorting
     bool showFooter = true;
     bool showGroupFooters = true;
     bool showGroupByBox = true;
@@ -151,10 +151,10 @@ struct GridViewDecl
     QString detailKeyField;
     QString masterKeyField = QStringLiteral("KEYID");
     CellDrawCallback onCustomDraw;
-    std::function<bool(GridView &, NavigatorButton)> onNavigatorButton;  // true: handled
+    std::function<bool(GridView &, NavigatorButton)> onNavigatorButton; // true: handled
     // A level that is no table view (a chart): its widget, built once.
     std::function<QWidget *(QWidget *parent)> createWidget;
-    std::vector<GridViewDecl> details;   // detail levels, shown as tabs below this view
+    std::vector<GridViewDecl> details; // detail levels, shown as tabs below this view
 };
 
 // Short forms for column lists.

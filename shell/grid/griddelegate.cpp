@@ -33,7 +33,10 @@ double parseNumber(QString text, bool *ok)
 
 } // namespace
 
-GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(view) {}
+GridDelegate::GridDelegate(GridView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{ }
 
 QRect GridDelegate::buttonRect(const QRect &cell)
 {
@@ -48,7 +51,8 @@ bool GridDelegate::buttonShown(const GridColumn *column, int row) const
     return column->decl().buttonAlwaysShown || (row >= 0 && row == m_view->focusedRow());
 }
 
-void GridDelegate::paintFooterCell(QPainter *painter, const QStyleOptionViewItem &option,
+void GridDelegate::paintFooterCell(QPainter *painter,
+                                   const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
     const GridStyleSheet &st = gridStyle();
@@ -65,7 +69,8 @@ void GridDelegate::paintFooterCell(QPainter *painter, const QStyleOptionViewItem
                                                     Qt::ElideRight, r.width()));
 }
 
-void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+void GridDelegate::paint(QPainter *painter,
+                         const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
     const GridRowKind kind = GridRowKind(index.data(GridRole::RowKind).toInt());
@@ -143,7 +148,8 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     return QSize(fm.horizontalAdvance(index.data().toString()) + 8, fm.height() + 6);
 }
 
-QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+QWidget *GridDelegate::createEditor(QWidget *parent,
+                                    const QStyleOptionViewItem &,
                                     const QModelIndex &index) const
 {
     GridColumn *col = m_view->columnAt(index.column());
@@ -227,7 +233,8 @@ QVariant GridDelegate::editorValue(QWidget *editor, const GridColumn *column, bo
     return QVariant();
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+void GridDelegate::setModelData(QWidget *editor,
+                                QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
     bool ok = false;
@@ -236,7 +243,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         return;
     const QVariant old = index.data(Qt::EditRole);
     if (value.isNull() == old.isNull() && (value.isNull() || value.toString() == old.toString()))
-        return;  // unchanged: leave the row in browse state
+        return; // unchanged: leave the row in browse state
     try {
         model->setData(index, value, Qt::EditRole);
     } catch (const DbError &e) {
@@ -246,7 +253,8 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     }
 }
 
-void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+void GridDelegate::updateEditorGeometry(QWidget *editor,
+                                        const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
     QRect r = option.rect;
@@ -258,8 +266,10 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
     editor->setGeometry(r);
 }
 
-bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                               const QStyleOptionViewItem &option, const QModelIndex &index)
+bool GridDelegate::editorEvent(QEvent *event,
+                               QAbstractItemModel *model,
+                               const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
 {
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
@@ -267,8 +277,9 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         GridColumn *col = m_view->columnAt(index.column());
         const int row = index.data(GridRole::SourceRow).toInt();
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (col && (col->editor() == EditorKind::Action
-                    || (buttonShown(col, row) && buttonRect(option.rect).contains(pos)))) {
+        if (col
+            && (col->editor() == EditorKind::Action
+                || (buttonShown(col, row) && buttonRect(option.rect).contains(pos)))) {
             m_view->clickCellButton(col, row);
             return true;
         }

@@ -19,21 +19,28 @@ public:
     static QRect buttonRect(const QRect &cell);
     bool buttonShown(const GridColumn *column, int row) const;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
                       const QModelIndex &index) const override;
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+    void updateEditorGeometry(QWidget *editor,
+                              const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+    bool editorEvent(QEvent *event,
+                     QAbstractItemModel *model,
+                     const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
 private:
-    void paintFooterCell(QPainter *painter, const QStyleOptionViewItem &option,
+    void paintFooterCell(QPainter *painter,
+                         const QStyleOptionViewItem &option,
                          const QModelIndex &index) const;
     QVariant editorValue(QWidget *editor, const GridColumn *column, bool *ok) const;
 

@@ -43,13 +43,20 @@ bool resultFor(GridFilterCondition::Op op, int cmp)
 {
     using Op = GridFilterCondition::Op;
     switch (op) {
-    case Op::Equal: return cmp == 0;
-    case Op::NotEqual: return cmp != 0;
-    case Op::Less: return cmp < 0;
-    case Op::LessEqual: return cmp <= 0;
-    case Op::Greater: return cmp > 0;
-    case Op::GreaterEqual: return cmp >= 0;
-    case Op::Contains: break;
+    case Op::Equal:
+        return cmp == 0;
+    case Op::NotEqual:
+        return cmp != 0;
+    case Op::Less:
+        return cmp < 0;
+    case Op::LessEqual:
+        return cmp <= 0;
+    case Op::Greater:
+        return cmp > 0;
+    case Op::GreaterEqual:
+        return cmp >= 0;
+    case Op::Contains:
+        break;
     }
     return false;
 }
@@ -63,7 +70,11 @@ GridFilterCondition GridFilterCondition::parse(const QString &text)
     if (t.isEmpty())
         return c;
     c.m_empty = false;
-    static const struct { const char *token; Op op; } ops[] = {
+    static const struct
+    {
+        const char *token;
+        Op op;
+    } ops[] = {
         {"<>", Op::NotEqual}, {"<=", Op::LessEqual}, {">=", Op::GreaterEqual},
         {"=", Op::Equal},     {"<", Op::Less},       {">", Op::Greater},
     };
@@ -104,10 +115,10 @@ QString GridFilterCondition::describe(const QString &caption) const
 {
     static const char *names[] = {"contains", "=", "<>", "<", "<=", ">", ">="};
     const QString quoted = m_isNumber && m_op != Op::Contains
-                               ? m_operand
-                               : QLatin1Char('\'') + m_operand + QLatin1Char('\'');
-    return QLatin1Char('[') + caption + QStringLiteral("] ")
-           + QString::fromLatin1(names[int(m_op)]) + QLatin1Char(' ') + quoted;
+        ? m_operand
+        : QLatin1Char('\'') + m_operand + QLatin1Char('\'');
+    return QLatin1Char('[') + caption + QStringLiteral("] ") + QString::fromLatin1(names[int(m_op)])
+        + QLatin1Char(' ') + quoted;
 }
 
 } // namespace kx

@@ -8,7 +8,9 @@
 
 namespace kx {
 
-GridFilterProxy::GridFilterProxy(QObject *parent) : QAbstractProxyModel(parent) {}
+GridFilterProxy::GridFilterProxy(QObject *parent)
+    : QAbstractProxyModel(parent)
+{ }
 
 void GridFilterProxy::setSourceModel(QAbstractItemModel *source)
 {
@@ -34,23 +36,23 @@ void GridFilterProxy::setSourceModel(QAbstractItemModel *source)
             }
         };
         using M = QAbstractItemModel;
-        m_connections
-            << connect(source, &M::modelAboutToBeReset, this, reset)
-            << connect(source, &M::modelReset, this, rebuilt)
-            << connect(source, &M::layoutAboutToBeChanged, this, reset)
-            << connect(source, &M::layoutChanged, this, rebuilt)
-            << connect(source, &M::columnsAboutToBeInserted, this, reset)
-            << connect(source, &M::columnsInserted, this, rebuilt)
-            << connect(source, &M::columnsAboutToBeRemoved, this, reset)
-            << connect(source, &M::columnsRemoved, this, rebuilt)
-            << connect(source, &M::rowsAboutToBeMoved, this, reset)
-            << connect(source, &M::rowsMoved, this, rebuilt)
-            << connect(source, &M::rowsInserted, this, &GridFilterProxy::onRowsInserted)
-            << connect(source, &M::rowsAboutToBeRemoved, this,
-                       &GridFilterProxy::onRowsAboutToBeRemoved)
-            << connect(source, &M::rowsRemoved, this, &GridFilterProxy::onRowsRemoved)
-            << connect(source, &M::dataChanged, this, &GridFilterProxy::onDataChanged)
-            << connect(source, &M::headerDataChanged, this, &GridFilterProxy::onHeaderDataChanged);
+        m_connections << connect(source, &M::modelAboutToBeReset, this, reset)
+                      << connect(source, &M::modelReset, this, rebuilt)
+                      << connect(source, &M::layoutAboutToBeChanged, this, reset)
+                      << connect(source, &M::layoutChanged, this, rebuilt)
+                      << connect(source, &M::columnsAboutToBeInserted, this, reset)
+                      << connect(source, &M::columnsInserted, this, rebuilt)
+                      << connect(source, &M::columnsAboutToBeRemoved, this, reset)
+                      << connect(source, &M::columnsRemoved, this, rebuilt)
+                      << connect(source, &M::rowsAboutToBeMoved, this, reset)
+                      << connect(source, &M::rowsMoved, this, rebuilt)
+                      << connect(source, &M::rowsInserted, this, &GridFilterProxy::onRowsInserted)
+                      << connect(source, &M::rowsAboutToBeRemoved, this,
+                                 &GridFilterProxy::onRowsAboutToBeRemoved)
+                      << connect(source, &M::rowsRemoved, this, &GridFilterProxy::onRowsRemoved)
+                      << connect(source, &M::dataChanged, this, &GridFilterProxy::onDataChanged)
+                      << connect(source, &M::headerDataChanged, this,
+                                 &GridFilterProxy::onHeaderDataChanged);
     }
     resolveColumns();
     rebuild();
@@ -224,7 +226,7 @@ void GridFilterProxy::setSortKeys(const QList<SortKey> &keys)
 
 void GridFilterProxy::sort(int column, Qt::SortOrder order)
 {
-    setSortKeys(column < 0 ? QList<SortKey>() : QList<SortKey>{{column, order}});
+    setSortKeys(column < 0 ? QList<SortKey>() : QList<SortKey> {{column, order}});
 }
 
 void GridFilterProxy::sortRows(QVector<int> &rows) const
@@ -239,7 +241,7 @@ void GridFilterProxy::sortRows(QVector<int> &rows) const
         const int sc = sourceColumn(k.first);
         if (sc < 0)
             continue;
-        Key key{QVector<GridKey>(rows.size()), k.second == Qt::DescendingOrder};
+        Key key {QVector<GridKey>(rows.size()), k.second == Qt::DescendingOrder};
         for (int i = 0; i < rows.size(); ++i)
             key.values[i] = GridKey::from(sourceRaw(rows[i], sc));
         keys.push_back(std::move(key));

@@ -38,8 +38,8 @@ public:
     void setSourceModel(QAbstractItemModel *source) override;
     void setColumns(const QList<GridProxyColumn> &columns);
     const QList<GridProxyColumn> &columns() const { return m_columns; }
-    int columnOfField(const QString &field) const;  // -1 when absent
-    int sourceColumn(int column) const;              // -1 for unbound or unmatched columns
+    int columnOfField(const QString &field) const; // -1 when absent
+    int sourceColumn(int column) const; // -1 for unbound or unmatched columns
 
     // Filtering
     void setColumnFilter(int column, const QString &text);
@@ -61,8 +61,8 @@ public:
     // Filters and sorts all rows again (a model reset).
     void invalidate();
 
-    int sourceRowOf(int row) const;        // -1 when out of range
-    int rowOfSource(int sourceRow) const;  // -1 when filtered out
+    int sourceRowOf(int row) const; // -1 when out of range
+    int rowOfSource(int sourceRow) const; // -1 when filtered out
     QVariant rawValue(int row, int column) const;
     QString displayText(int row, int column) const;
     bool isFetching() const { return m_fetching; }
@@ -76,15 +76,16 @@ public:
 
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex
+    index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant
+    headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
@@ -123,7 +124,7 @@ private:
     bool m_fetching = false;
     bool m_sortPending = false;
     bool m_hold = false;
-    QVector<int> m_held;  // source rows fetched but not shown yet
+    QVector<int> m_held; // source rows fetched but not shown yet
     bool m_resetting = false;
 };
 

@@ -55,7 +55,10 @@ QModelIndex GridFilterProxy::index(int row, int column, const QModelIndex &paren
     return createIndex(row, column);
 }
 
-QModelIndex GridFilterProxy::parent(const QModelIndex &) const { return QModelIndex(); }
+QModelIndex GridFilterProxy::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
 
 QModelIndex GridFilterProxy::sibling(int row, int column, const QModelIndex &) const
 {
@@ -84,11 +87,16 @@ QVariant GridFilterProxy::data(const QModelIndex &index, int role) const
     const int sr = sourceRowOf(index.row());
     const int sc = sourceColumn(index.column());
     switch (role) {
-    case GridRole::SourceRow: return sr;
-    case GridRole::FlatRow: return index.row();
-    case GridRole::RowKind: return int(GridRowKind::Data);
-    case GridRole::FieldName: return m_columns[index.column()].field;
-    default: break;
+    case GridRole::SourceRow:
+        return sr;
+    case GridRole::FlatRow:
+        return index.row();
+    case GridRole::RowKind:
+        return int(GridRowKind::Data);
+    case GridRole::FieldName:
+        return m_columns[index.column()].field;
+    default:
+        break;
     }
     if (sr < 0 || sc < 0)
         return QVariant();
@@ -146,10 +154,13 @@ void GridFilterProxy::fetchMore(const QModelIndex &parent)
     // Fetched rows were appended unsorted; sort them in once the last ones are in, from the
     // event loop, since views call fetchMore while they handle a change of this model.
     if (m_sortPending && !sourceModel()->canFetchMore(QModelIndex()))
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_sortPending)
-                invalidate();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_sortPending)
+                    invalidate();
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace kx

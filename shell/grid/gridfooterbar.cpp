@@ -10,7 +10,9 @@
 
 namespace kx {
 
-GridFooterBar::GridFooterBar(GridView *view) : QWidget(view), m_view(view)
+GridFooterBar::GridFooterBar(GridView *view)
+    : QWidget(view)
+    , m_view(view)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -43,7 +45,8 @@ void GridFooterBar::paintEvent(QPaintEvent *)
     p.drawLine(rect().topLeft(), rect().topRight());
     const GridHeader *h = m_view->header();
     const QTreeView *tree = m_view->treeView();
-    const int x0 = tree->viewport()->geometry().left() + tree->geometry().left() - geometry().left();
+    const int x0
+        = tree->viewport()->geometry().left() + tree->geometry().left() - geometry().left();
     p.setClipRect(QRect(x0, 0, tree->viewport()->width(), height()));
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c))

@@ -10,9 +10,9 @@ namespace kx {
 struct GridGroupProxy::Node
 {
     Node *parent = nullptr;
-    int row = 0;       // row in the parent
-    int level = -1;    // -1 for the root
-    int first = 0;     // range of flat rows
+    int row = 0; // row in the parent
+    int level = -1; // -1 for the root
+    int first = 0; // range of flat rows
     int last = -1;
     QVariant value;
     QString text;
@@ -23,7 +23,9 @@ struct GridGroupProxy::Node
 };
 
 GridGroupProxy::GridGroupProxy(GridFilterProxy *rows, QObject *parent)
-    : QAbstractItemModel(parent), m_rows(rows), m_root(std::make_unique<Node>())
+    : QAbstractItemModel(parent)
+    , m_rows(rows)
+    , m_root(std::make_unique<Node>())
 {
     m_deferred.setSingleShot(true);
     m_deferred.setInterval(0);
@@ -188,8 +190,9 @@ QModelIndex GridGroupProxy::indexOfFlatRow(int flatRow, int column) const
     if (flatRow > n->last)
         return QModelIndex();
     while (hasSubgroups(n)) {
-        auto it = std::upper_bound(n->groups.begin(), n->groups.end(), flatRow,
-                                   [](int r, const std::unique_ptr<Node> &g) { return r < g->first; });
+        auto it
+            = std::upper_bound(n->groups.begin(), n->groups.end(), flatRow,
+                               [](int r, const std::unique_ptr<Node> &g) { return r < g->first; });
         if (it == n->groups.begin())
             return QModelIndex();
         n = (it - 1)->get();
@@ -248,7 +251,10 @@ int GridGroupProxy::rowCount(const QModelIndex &parent) const
     return n ? childCount(n) : 0;
 }
 
-int GridGroupProxy::columnCount(const QModelIndex &) const { return m_rows->columnCount(); }
+int GridGroupProxy::columnCount(const QModelIndex &) const
+{
+    return m_rows->columnCount();
+}
 
 bool GridGroupProxy::hasChildren(const QModelIndex &parent) const
 {
@@ -292,8 +298,8 @@ QString GridGroupProxy::groupSummaryText(const QModelIndex &index, int item, boo
 
 QString GridGroupProxy::groupRowText(const Node *n) const
 {
-    const QString caption =
-        m_rows->headerData(m_groupColumns[n->level], Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString caption
+        = m_rows->headerData(m_groupColumns[n->level], Qt::Horizontal, Qt::DisplayRole).toString();
     QString text = caption + QStringLiteral(" : ") + n->text;
     if (!m_rowItems.isEmpty()) {
         ensureSummaries(n);
@@ -327,11 +333,16 @@ QVariant GridGroupProxy::data(const QModelIndex &index, int role) const
     const Node *n = kind == GridRowKind::Group ? groupNode(index) : parentNode(index);
     switch (role) {
     case GridRole::SourceRow:
-    case GridRole::FlatRow: return -1;
-    case GridRole::GroupLevel: return n->level;
-    case GridRole::GroupColumn: return m_groupColumns[n->level];
-    case GridRole::GroupValue: return n->value;
-    case GridRole::GroupRowCount: return n->last - n->first + 1;
+    case GridRole::FlatRow:
+        return -1;
+    case GridRole::GroupLevel:
+        return n->level;
+    case GridRole::GroupColumn:
+        return m_groupColumns[n->level];
+    case GridRole::GroupValue:
+        return n->value;
+    case GridRole::GroupRowCount:
+        return n->last - n->first + 1;
     case Qt::DisplayRole:
         if (kind == GridRowKind::Group)
             return index.column() == 0 ? QVariant(groupRowText(n)) : QVariant();
@@ -343,7 +354,8 @@ QVariant GridGroupProxy::data(const QModelIndex &index, int role) const
                 return n->footerValues[i];
             }
         return QVariant();
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 

@@ -29,7 +29,7 @@ public:
     ~GridGroupProxy() override;
 
     GridFilterProxy *rows() const { return m_rows; }
-    void setGroupColumns(const QList<int> &columns);  // flat columns, outermost first
+    void setGroupColumns(const QList<int> &columns); // flat columns, outermost first
     QList<int> groupColumns() const { return m_groupColumns; }
     bool isGrouped() const { return !m_groupColumns.isEmpty(); }
     void setFooterSummaries(const QList<GridSummaryDecl> &items);
@@ -42,7 +42,7 @@ public:
     void endUpdate() { endReset(); }
 
     GridRowKind kindOf(const QModelIndex &index) const;
-    int flatRowOf(const QModelIndex &index) const;    // -1 for group and footer rows
+    int flatRowOf(const QModelIndex &index) const; // -1 for group and footer rows
     QModelIndex indexOfFlatRow(int flatRow, int column = 0) const;
     // Group summaries of a group row or of a group footer row (its group).
     double groupSummaryValue(const QModelIndex &index, int item, bool footer = true) const;
@@ -51,22 +51,23 @@ public:
     QStringList groupPath(const QModelIndex &groupIndex) const;
     QModelIndex indexOfGroupPath(const QStringList &path) const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex
+    index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant
+    headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
 private:
     struct Node;
-    Node *groupNode(const QModelIndex &index) const;  // node of a group row, else nullptr
+    Node *groupNode(const QModelIndex &index) const; // node of a group row, else nullptr
     Node *parentNode(const QModelIndex &index) const;
     int childCount(const Node *n) const;
     bool hasSubgroups(const Node *n) const;
@@ -93,7 +94,7 @@ private:
     int m_generation = 0;
     int m_resetDepth = 0;
     bool m_insertAtEnd = false;
-    QTimer m_deferred;  // regroups rows appended by fetching, once per pass of the event loop
+    QTimer m_deferred; // regroups rows appended by fetching, once per pass of the event loop
 };
 
 } // namespace kx

@@ -16,7 +16,9 @@
 namespace kx {
 
 GridHeader::GridHeader(GridView *view)
-    : QHeaderView(Qt::Horizontal, view), m_view(view), m_filterTimer(new QTimer(this))
+    : QHeaderView(Qt::Horizontal, view)
+    , m_view(view)
+    , m_filterTimer(new QTimer(this))
 {
     setSectionsClickable(false);
     setSectionsMovable(false);
@@ -36,7 +38,9 @@ GridHeader::GridHeader(GridView *view)
             if (QLineEdit *e = filterEditor(c))
                 emit filterEdited(c, e->text());
     });
-    auto sync = [this] { syncFilterEditors(); };
+    auto sync = [this] {
+        syncFilterEditors();
+    };
     connect(this, &QHeaderView::sectionResized, this, sync);
     connect(this, &QHeaderView::sectionMoved, this, sync);
     connect(this, &QHeaderView::geometriesChanged, this, sync);
@@ -64,7 +68,8 @@ void GridHeader::setFilterRowVisible(bool visible)
     updateGeometry();
     syncFilterEditors();
     if (QWidget *p = parentWidget())
-        QMetaObject::invokeMethod(p, [p] { p->updateGeometry(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            p, [p] { p->updateGeometry(); }, Qt::QueuedConnection);
 }
 
 QLineEdit *GridHeader::filterEditor(int column) const
@@ -112,7 +117,7 @@ void GridHeader::syncFilterEditors()
         QLineEdit *e = m_filters[c];
         const GridColumn *col = m_view->columnAt(c);
         const bool shown = m_filterRow && c < count() && !isSectionHidden(c) && col
-                           && !col->isUnbound() && h > 4;
+            && !col->isUnbound() && h > 4;
         e->setVisible(shown);
         if (shown)
             e->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, h - 2);
@@ -166,8 +171,8 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     f.setBold(st.headerBold);
     painter->setFont(f);
     painter->setPen(st.headerText);
-    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
-                                 : QString();
+    const QString text
+        = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     const QRect tr = caption.adjusted(left, 0, -right, 0);
     painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()));

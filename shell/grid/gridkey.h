@@ -23,10 +23,17 @@ struct GridKey
         if (!v.isValid() || v.isNull())
             return k;
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-        case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
-        case QMetaType::ULong: case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Bool:
             k.kind = Number;
             k.number = v.toDouble();
             return k;
@@ -37,8 +44,8 @@ struct GridKey
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();
             k.kind = Number;
-            k.number = double(dt.date().toJulianDay()) * 86400000.0
-                       + dt.time().msecsSinceStartOfDay();
+            k.number
+                = double(dt.date().toJulianDay()) * 86400000.0 + dt.time().msecsSinceStartOfDay();
             return k;
         }
         case QMetaType::QTime:

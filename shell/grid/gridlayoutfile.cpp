@@ -32,8 +32,8 @@ QString unescape(const QString &v)
         if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
             const QChar n = v[++i];
             out += n == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
-                   : n == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
-                                           : n;
+                : n == QLatin1Char('r')  ? QChar(QLatin1Char('\r'))
+                                         : n;
         } else {
             out += v[i];
         }
@@ -90,8 +90,8 @@ QByteArray GridLayoutFile::toText(const GridLayout &layout)
     line(QStringLiteral("Count"), QString::number(layout.summaries.size()));
     for (int i = 0; i < layout.summaries.size(); ++i) {
         const GridSummaryDecl &s = layout.summaries[i];
-        line(QStringLiteral("Kind%1").arg(i), s.kind == SummaryKind::Sum ? QStringLiteral("Sum")
-                                                                          : QStringLiteral("Count"));
+        line(QStringLiteral("Kind%1").arg(i),
+             s.kind == SummaryKind::Sum ? QStringLiteral("Sum") : QStringLiteral("Count"));
         line(QStringLiteral("Field%1").arg(i), s.field);
         line(QStringLiteral("Format%1").arg(i), s.format);
     }
@@ -147,8 +147,8 @@ bool GridLayoutFile::fromText(const QByteArray &text, GridLayout *layout, QStrin
     for (int i = 0; i < summary.value(QStringLiteral("Count")).toInt(); ++i) {
         GridSummaryDecl s;
         s.kind = summary.value(QStringLiteral("Kind%1").arg(i)) == QLatin1String("Sum")
-                     ? SummaryKind::Sum
-                     : SummaryKind::Count;
+            ? SummaryKind::Sum
+            : SummaryKind::Count;
         s.field = summary.value(QStringLiteral("Field%1").arg(i));
         s.format = summary.value(QStringLiteral("Format%1").arg(i));
         out.summaries << s;

@@ -11,13 +11,13 @@ namespace kx {
 // The arrangement of one column in a layout file.
 struct GridColumnLayout
 {
-    QString name;                 // the column's component name
+    QString name; // the column's component name
     bool visible = true;
-    int position = -1;            // visual position among all columns
+    int position = -1; // visual position among all columns
     int width = 0;
-    int sortOrder = 0;            // 0 none, 1 ascending, 2 descending
-    int sortIndex = -1;           // priority among sorted columns
-    int groupIndex = -1;          // position in the grouping
+    int sortOrder = 0; // 0 none, 1 ascending, 2 descending
+    int sortIndex = -1; // priority among sorted columns
+    int groupIndex = -1; // position in the grouping
 };
 
 // What a layout file holds: per column visibility, position, width, sort order and position and

@@ -5,7 +5,9 @@
 namespace kx {
 
 GridLevel::GridLevel(const GridViewDecl &decl, QWidget *parent)
-    : QWidget(parent), m_caption(decl.caption), m_tag(decl.tag)
+    : QWidget(parent)
+    , m_caption(decl.caption)
+    , m_tag(decl.tag)
 {
     setObjectName(decl.name);
 }
@@ -21,7 +23,8 @@ void GridLevel::enterEvent(QEnterEvent *event)
     emit mouseEntered();
 }
 
-GridWidgetLevel::GridWidgetLevel(const GridViewDecl &decl, QWidget *parent) : GridLevel(decl, parent)
+GridWidgetLevel::GridWidgetLevel(const GridViewDecl &decl, QWidget *parent)
+    : GridLevel(decl, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -32,7 +32,7 @@ public:
 
 signals:
     void mouseEntered();
-    void activated();  // the user clicked into the level
+    void activated(); // the user clicked into the level
     void masterRowMoved(int masterRow);
 
 protected:

@@ -10,30 +10,40 @@ namespace kx {
 
 namespace {
 const NavigatorButton kButtons[] = {
-    NavigatorButton::First,  NavigatorButton::Prior,  NavigatorButton::Next,
-    NavigatorButton::Last,   NavigatorButton::Insert, NavigatorButton::Delete,
-    NavigatorButton::Post,   NavigatorButton::Cancel,
+    NavigatorButton::First, NavigatorButton::Prior,  NavigatorButton::Next,
+    NavigatorButton::Last,  NavigatorButton::Insert, NavigatorButton::Delete,
+    NavigatorButton::Post,  NavigatorButton::Cancel,
 };
-const char *kGlyphs[] = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+", "\u2212", "\u2714",
-                         "\u2716"};
+const char *kGlyphs[]
+    = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+", "\u2212", "\u2714", "\u2716"};
 } // namespace
 
 QString GridNavigator::hint(NavigatorButton b)
 {
     switch (b) {
-    case NavigatorButton::First: return QStringLiteral("First record");
-    case NavigatorButton::Prior: return QStringLiteral("Prior record");
-    case NavigatorButton::Next: return QStringLiteral("Next record");
-    case NavigatorButton::Last: return QStringLiteral("Last record");
-    case NavigatorButton::Insert: return QStringLiteral("Insert record");
-    case NavigatorButton::Delete: return QStringLiteral("Delete record");
-    case NavigatorButton::Post: return QStringLiteral("Post edit");
-    case NavigatorButton::Cancel: return QStringLiteral("Cancel edit");
+    case NavigatorButton::First:
+        return QStringLiteral("First record");
+    case NavigatorButton::Prior:
+        return QStringLiteral("Prior record");
+    case NavigatorButton::Next:
+        return QStringLiteral("Next record");
+    case NavigatorButton::Last:
+        return QStringLiteral("Last record");
+    case NavigatorButton::Insert:
+        return QStringLiteral("Insert record");
+    case NavigatorButton::Delete:
+        return QStringLiteral("Delete record");
+    case NavigatorButton::Post:
+        return QStringLiteral("Post edit");
+    case NavigatorButton::Cancel:
+        return QStringLiteral("Cancel edit");
     }
     return QString();
 }
 
-GridNavigator::GridNavigator(GridView *view) : QWidget(view), m_view(view)
+GridNavigator::GridNavigator(GridView *view)
+    : QWidget(view)
+    , m_view(view)
 {
     setObjectName(view->objectName() + QStringLiteral("Navigator"));
     auto *layout = new QHBoxLayout(this);

@@ -15,8 +15,9 @@ QPointer<GridPopup> g_active;
 } // namespace
 
 GridPopup::GridPopup(QWidget *panel, QWidget *owner)
-    : QFrame(owner ? owner->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint),
-      m_panel(panel), m_owner(owner)
+    : QFrame(owner ? owner->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    , m_panel(panel)
+    , m_owner(owner)
 {
     setObjectName(QStringLiteral("GridPopup"));
     setFrameShape(QFrame::Box);
@@ -84,8 +85,8 @@ void GridPopup::showBelow(const QRect &anchor)
         QWidget *w = m_panel;
         do {
             w = w->nextInFocusChain();
-        } while (w != m_panel && !(w->focusPolicy() & Qt::TabFocus && w->isEnabled()
-                                   && w->isVisibleTo(this)));
+        } while (w != m_panel
+                 && !(w->focusPolicy() & Qt::TabFocus && w->isEnabled() && w->isVisibleTo(this)));
         if (w != m_panel)
             w->setFocus(Qt::PopupFocusReason);
     }
@@ -131,8 +132,9 @@ void GridPopup::focusNextField(QWidget *from)
     QWidget *w = from;
     do {
         w = w->nextInFocusChain();
-    } while (w != from && !(isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isEnabled()
-                            && w->isVisibleTo(this)));
+    } while (w != from
+             && !(isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isEnabled()
+                  && w->isVisibleTo(this)));
     if (w != from)
         w->setFocus(Qt::TabFocusReason);
 }

@@ -58,7 +58,7 @@ const GridStyleSheet &gridStyle()
         s.background = gridColorStyle(QStringLiteral("stBlueSky")).background;
         s.content = gridColorStyle(QStringLiteral("stBlueLight")).background;
         s.contentText = Qt::black;
-        s.inactive = QColor(0xc6dcf2);  // a deeper light blue: the focused row of an unfocused view
+        s.inactive = QColor(0xc6dcf2); // a deeper light blue: the focused row of an unfocused view
         s.selection = gridColorStyle(QStringLiteral("stGold")).background;
         s.selectionText = Qt::black;
         s.header = gridColorStyle(QStringLiteral("stBlueDark")).background;

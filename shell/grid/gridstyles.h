@@ -25,23 +25,23 @@ QStringList gridColorStyleNames();
 struct GridStyleSheet
 {
     QString name;
-    QColor background;       // area below the last row
-    QColor content;          // data rows
+    QColor background; // area below the last row
+    QColor content; // data rows
     QColor contentText;
-    QColor inactive;         // the focused row while the view has no focus
-    QColor selection;        // the focused row
+    QColor inactive; // the focused row while the view has no focus
+    QColor selection; // the focused row
     QColor selectionText;
     QColor header;
     QColor headerText;
     bool headerBold = true;
-    QColor footer;           // footer, group footers, filter row and filter box
+    QColor footer; // footer, group footers, filter row and filter box
     QColor footerText;
-    QColor group;            // group rows
+    QColor group; // group rows
     QColor groupText;
     QColor groupByBox;
     QColor gridLines;
 };
 
-const GridStyleSheet &gridStyle();  // GridStyle
+const GridStyleSheet &gridStyle(); // GridStyle
 
 } // namespace kx

@@ -6,8 +6,8 @@
 
 namespace kx {
 
-double GridSummary::compute(const GridFilterProxy &rows, SummaryKind kind, int column, int first,
-                            int last)
+double
+GridSummary::compute(const GridFilterProxy &rows, SummaryKind kind, int column, int first, int last)
 {
     if (kind == SummaryKind::Count)
         return last >= first ? double(last - first + 1) : 0.0;
@@ -31,7 +31,8 @@ QString GridSummary::format(const QString &format, double value)
 }
 
 GridFooterModel::GridFooterModel(GridFilterProxy *rows, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(rows)
+    : QAbstractTableModel(parent)
+    , m_rows(rows)
 {
     using M = QAbstractItemModel;
     connect(rows, &M::modelAboutToBeReset, this, [this] { beginResetModel(); });

@@ -28,15 +28,15 @@ public:
     void setSummaries(const QList<GridSummaryDecl> &items);
     const QList<GridSummaryDecl> &summaries() const { return m_items; }
     int itemCount() const { return int(m_items.size()); }
-    int itemColumn(int item) const;   // -1 when the field is no column of the view
+    int itemColumn(int item) const; // -1 when the field is no column of the view
     double value(int item) const;
     QString text(int item) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant
+    headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     void summariesChanged();

@@ -21,7 +21,9 @@ GridRowKind kindOf(const QModelIndex &index)
 }
 } // namespace
 
-GridTree::GridTree(GridView *view) : QTreeView(view), m_gridView(view)
+GridTree::GridTree(GridView *view)
+    : QTreeView(view)
+    , m_gridView(view)
 {
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -51,7 +53,8 @@ int GridTree::firstVisibleColumn() const
     return 0;
 }
 
-void GridTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+void GridTree::drawRow(QPainter *painter,
+                       const QStyleOptionViewItem &option,
                        const QModelIndex &index) const
 {
     if (kindOf(index) != GridRowKind::Group) {
@@ -60,8 +63,8 @@ void GridTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     }
     const GridStyleSheet &st = gridStyle();
     const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
-    const bool current = index.row() == currentIndex().row()
-                         && index.parent() == currentIndex().parent();
+    const bool current
+        = index.row() == currentIndex().row() && index.parent() == currentIndex().parent();
     painter->fillRect(row, current ? (hasFocus() ? st.selection : st.inactive) : st.group);
     const int level = index.data(GridRole::GroupLevel).toInt();
     const int x0 = header()->sectionViewportPosition(treePosition()) + level * indentation();
@@ -76,9 +79,9 @@ void GridTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
         painter->drawLine(b.center().x(), b.top() + 2, b.center().x(), b.bottom() - 2);
     painter->setPen(current ? st.selectionText : st.groupText);
     const QRect text = row.adjusted(x0 + indentation() + 4, 0, -4, 0);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight,
-                                                        text.width()));
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->setPen(st.gridLines);
     painter->drawLine(row.bottomLeft(), row.bottomRight());
 }
@@ -106,8 +109,8 @@ void GridTree::drawBranches(QPainter *painter, const QRect &rect, const QModelIn
         return;
     }
     const QPoint c = ind.center();
-    const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
-                           QPoint(c.x() - 2, c.y() + 4)};
+    const QPoint tri[3]
+        = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)};
     painter->setBrush(Qt::black);
     painter->drawPolygon(tri, 3);
     painter->setBrush(Qt::NoBrush);
@@ -140,8 +143,8 @@ void GridTree::finishEditing(bool commit)
 {
     if (state() != EditingState)
         return;
-    const QList<QWidget *> editors = viewport()->findChildren<QWidget *>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> editors
+        = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors) {
         if (!editor->isVisible())
             continue;

@@ -23,10 +23,11 @@ public:
     QRect cellRect(const QModelIndex &index) const { return visualRect(index); }
 
 protected:
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+    void drawRow(QPainter *painter,
+                 const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
-    void drawBranches(QPainter *painter, const QRect &rect,
-                      const QModelIndex &index) const override;
+    void
+    drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool viewportEvent(QEvent *event) override;

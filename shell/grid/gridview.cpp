@@ -38,9 +38,10 @@ bool GridColumn::hasButton() const
 }
 
 GridColumn::GridColumn(GridView *view, int index, const GridColumnDecl &decl)
-    : m_view(view), m_index(index), m_decl(decl)
-{
-}
+    : m_view(view)
+    , m_index(index)
+    , m_decl(decl)
+{ }
 
 QVariant GridCellDraw::value(const QString &field) const
 {
@@ -53,10 +54,12 @@ QVariant GridPopupEvent::value(const QString &field) const
 }
 
 GridView::GridView(const GridViewDecl &decl, QWidget *parent)
-    : GridLevel(decl, parent), m_decl(decl), m_customDraw(decl.onCustomDraw),
-      m_interceptor(decl.onNavigatorButton)
+    : GridLevel(decl, parent)
+    , m_decl(decl)
+    , m_customDraw(decl.onCustomDraw)
+    , m_interceptor(decl.onNavigatorButton)
 {
-    m_decl.details.clear();  // the grid builds detail levels; the view needs only its own part
+    m_decl.details.clear(); // the grid builds detail levels; the view needs only its own part
     m_rows = new GridFilterProxy(this);
     buildColumns();
     m_tree = new GridGroupProxy(m_rows, this);
@@ -168,7 +171,10 @@ GridView::~GridView()
     delete m_filterBox;
 }
 
-QTreeView *GridView::treeView() const { return m_view; }
+QTreeView *GridView::treeView() const
+{
+    return m_view;
+}
 
 void GridView::buildColumns()
 {
@@ -183,8 +189,8 @@ void GridView::buildColumns()
         if (d.editor == EditorKind::Action)
             d.sortable = d.groupable = false;
         m_columns.push_back(std::make_unique<GridColumn>(this, i, d));
-        proxyColumns << GridProxyColumn{d.field, d.caption.isEmpty() ? d.field : d.caption,
-                                        d.displayFormat};
+        proxyColumns << GridProxyColumn {d.field, d.caption.isEmpty() ? d.field : d.caption,
+                                         d.displayFormat};
     }
     m_rows->setColumns(proxyColumns);
 }
@@ -224,22 +230,23 @@ void GridView::setModel(QAbstractItemModel *model)
     m_dataset = nullptr;
     if (auto *dm = qobject_cast<DatasetModel *>(model)) {
         m_dataset = dm->dataset();
-        m_datasetConnections
-            << connect(m_dataset, &Dataset::currentRowChanged, this, [this] {
-                   if (!m_syncing)
-                       syncCurrentFromDataset();
-               })
-            << connect(m_dataset, &Dataset::stateChanged, this, [this] {
-                   m_navigator->updateButtons();
-                   m_view->viewport()->update();
-               });
+        m_datasetConnections << connect(m_dataset, &Dataset::currentRowChanged, this, [this] {
+            if (!m_syncing)
+                syncCurrentFromDataset();
+        }) << connect(m_dataset, &Dataset::stateChanged, this, [this] {
+            m_navigator->updateButtons();
+            m_view->viewport()->update();
+        });
     }
     m_rows->setSourceModel(model);
     scheduleFetch();
     m_navigator->updateButtons();
 }
 
-int GridView::rowCount() const { return m_rows->rowCount(); }
+int GridView::rowCount() const
+{
+    return m_rows->rowCount();
+}
 
 int GridView::focusedRow() const
 {
@@ -347,10 +354,10 @@ void GridView::onCurrentIndexChanged(const QModelIndex &current)
         }
         m_syncing = false;
     }
-    if (m_navigator)  // the tree reports its first current index before the navigator exists
+    if (m_navigator) // the tree reports its first current index before the navigator exists
         m_navigator->updateButtons();
     if (current.isValid() && !isData)
-        return;  // a group row keeps the details of the last row
+        return; // a group row keeps the details of the last row
     if (row != m_lastFocusedRow) {
         m_lastFocusedRow = row;
         emit focusedRowChanged(row);
@@ -387,9 +394,9 @@ void GridView::onTreeReset()
     const int wanted = m_dataset ? m_dataset->currentRow() : m_savedRow;
     int flat = m_rows->rowOfSource(wanted);
     if (flat < 0 && m_rows->rowCount() > 0)
-        flat = 0;  // the focused row went: focus the first row, as the dataset will
+        flat = 0; // the focused row went: focus the first row, as the dataset will
     if (flat >= 0) {
-        m_lastFocusedRow = -2;  // announce the row even when it is the same one
+        m_lastFocusedRow = -2; // announce the row even when it is the same one
         focusRowIndex(m_tree->indexOfFlatRow(flat, m_view->firstVisibleColumn()));
     } else if (m_lastFocusedRow != -1) {
         m_lastFocusedRow = -1;
@@ -409,8 +416,8 @@ void GridView::masterRowChanged(int masterRow)
     if (m_decl.detailKeyField.isEmpty())
         return;
     auto *master = qobject_cast<GridView *>(masterLevel());
-    m_masterKey = master && masterRow >= 0 ? master->value(masterRow, m_decl.masterKeyField)
-                                           : QVariant();
+    m_masterKey
+        = master && masterRow >= 0 ? master->value(masterRow, m_decl.masterKeyField) : QVariant();
     m_rows->setKeyFilter(m_decl.detailKeyField, m_masterKey);
 }
 
@@ -424,9 +431,18 @@ void GridView::drawCell(GridCellDraw &cell) const
 
 // --- Summaries --------------------------------------------------------------------------------
 
-int GridView::footerCount() const { return m_footer->itemCount(); }
-QString GridView::footerText(int item) const { return m_footer->text(item); }
-double GridView::footerValue(int item) const { return m_footer->value(item); }
+int GridView::footerCount() const
+{
+    return m_footer->itemCount();
+}
+QString GridView::footerText(int item) const
+{
+    return m_footer->text(item);
+}
+double GridView::footerValue(int item) const
+{
+    return m_footer->value(item);
+}
 
 double GridView::footerValue(const QString &field, SummaryKind kind) const
 {
@@ -439,6 +455,9 @@ double GridView::footerValue(const QString &field, SummaryKind kind) const
                                 m_rows->rowCount() - 1);
 }
 
-void GridView::setFooterVisible(bool visible) { m_footerBar->setVisible(visible); }
+void GridView::setFooterVisible(bool visible)
+{
+    m_footerBar->setVisible(visible);
+}
 
 } // namespace kx

@@ -55,18 +55,18 @@ public:
     void setModel(QAbstractItemModel *model);
     QAbstractItemModel *model() const { return m_model; }
     Dataset *dataset() const { return m_dataset; }
-    GridFilterProxy *rows() const { return m_rows; }         // filtered, sorted list
-    GridGroupProxy *tree() const { return m_tree; }          // what the tree view shows
+    GridFilterProxy *rows() const { return m_rows; } // filtered, sorted list
+    GridGroupProxy *tree() const { return m_tree; } // what the tree view shows
     GridFooterModel *footerModel() const { return m_footer; }
     QTreeView *treeView() const;
     GridHeader *header() const { return m_header; }
 
     // --- Columns
     QList<GridColumn *> columns() const;
-    GridColumn *column(const QString &nameOrField) const;   // name first, then field
+    GridColumn *column(const QString &nameOrField) const; // name first, then field
     GridColumn *columnAt(int index) const;
     void setColumnVisible(GridColumn *column, bool visible); // "never" columns stay hidden
-    QStringList visibleColumnNames() const;                  // in screen order
+    QStringList visibleColumnNames() const; // in screen order
     void moveColumn(GridColumn *column, int visualPosition);
     int columnWidth(GridColumn *column) const;
     void setColumnWidth(GridColumn *column, int width);
@@ -75,8 +75,7 @@ public:
     void sortBy(const QString &field, Qt::SortOrder order, bool addToSorting = false);
     void clearSorting();
     QList<GridSortDecl> sorting() const;
-    void groupBy(const QString &field, int position = -1,
-                 Qt::SortOrder order = Qt::AscendingOrder);
+    void groupBy(const QString &field, int position = -1, Qt::SortOrder order = Qt::AscendingOrder);
     void ungroup(const QString &field);
     void clearGrouping();
     QList<GridSortDecl> grouping() const;
@@ -95,13 +94,13 @@ public:
     void setFooterVisible(bool visible);
 
     // --- Rows
-    int rowCount() const;                    // rows left after filtering
-    int focusedRow() const;                  // -1 when none (or a group row is focused)
-    bool setFocusedRow(int row);             // false when the row is filtered out
+    int rowCount() const; // rows left after filtering
+    int focusedRow() const; // -1 when none (or a group row is focused)
+    bool setFocusedRow(int row); // false when the row is filtered out
     QVariant value(int row, const QString &field) const;
     QVariant focusedValue(const QString &field) const;
     bool locate(const QString &field, const QVariant &value);
-    QList<int> visibleRows() const;          // rows in screen order, groups ignored
+    QList<int> visibleRows() const; // rows in screen order, groups ignored
     void fetchAllRows();
     bool isFetching() const;
 
@@ -130,17 +129,17 @@ public:
     void openPopup(GridColumn *column, int row);
     GridPopup *activePopup() const;
     void setCustomDraw(CellDrawCallback draw) { m_customDraw = std::move(draw); }
-    void drawCell(GridCellDraw &cell) const;  // runs the view's and the column's callbacks
+    void drawCell(GridCellDraw &cell) const; // runs the view's and the column's callbacks
 
     // --- Column chooser
     ColumnChooser *columnChooser();
     void showColumnChooser();
-    QStringList chooserColumnNames() const;  // hidden columns the user may show
+    QStringList chooserColumnNames() const; // hidden columns the user may show
 
     // --- Layout files
-    QString layoutFileName() const;          // ApplicationFolder + name + ".lyt"
+    QString layoutFileName() const; // ApplicationFolder + name + ".lyt"
     GridLayout currentLayout() const;
-    void applyLayout(const GridLayout &layout);  // columns, sorting and grouping only
+    void applyLayout(const GridLayout &layout); // columns, sorting and grouping only
     // Writes the layout; a file that cannot be written shows the error through the prompter.
     bool storeLayout(const QString &path = QString());
     // Applies the file when it exists and can be read; otherwise keeps the layout silently.
@@ -159,7 +158,7 @@ signals:
     void focusedRowChanged(int row);
     void cellDoubleClicked(int row, kx::GridColumn *column);
     void summariesChanged();
-    void arrangementChanged();    // columns shown, moved, sorted or grouped
+    void arrangementChanged(); // columns shown, moved, sorted or grouped
     void popupClosed(kx::GridColumn *column, int row, kx::PopupResult result);
 
 private:
@@ -205,9 +204,9 @@ private:
     CellDrawCallback m_customDraw;
     std::function<bool(GridView &, NavigatorButton)> m_interceptor;
 
-    QList<GridSortDecl> m_sorting;   // user sorting, after the grouping
+    QList<GridSortDecl> m_sorting; // user sorting, after the grouping
     QList<GridSortDecl> m_grouping;
-    QList<int> m_widths;             // remembered widths of hidden columns
+    QList<int> m_widths; // remembered widths of hidden columns
     bool m_editable = false;
     bool m_insertAllowed = false;
     bool m_deleteAllowed = false;

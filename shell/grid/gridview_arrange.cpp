@@ -42,8 +42,8 @@ int GridView::naturalWidth(const GridColumn *column) const
         return std::max(column->decl().width, column->decl().minWidth);
     QFont f = font();
     f.setBold(true);
-    return std::max({column->decl().minWidth, QFontMetrics(f).horizontalAdvance(column->caption()) + 30,
-                     60});
+    return std::max(
+        {column->decl().minWidth, QFontMetrics(f).horizontalAdvance(column->caption()) + 30, 60});
 }
 
 void GridView::applyDesign()
@@ -52,10 +52,10 @@ void GridView::applyDesign()
     m_sorting.clear();
     for (const GridSortDecl &g : m_decl.groupBy)
         if (const GridColumn *c = column(g.field); c && !c->isUnbound())
-            m_grouping << GridSortDecl{c->field(), g.order};
+            m_grouping << GridSortDecl {c->field(), g.order};
     for (const GridSortDecl &s : m_decl.sortBy)
         if (const GridColumn *c = column(s.field); c && !c->isUnbound() && !isGrouped(c))
-            m_sorting << GridSortDecl{c->field(), s.order};
+            m_sorting << GridSortDecl {c->field(), s.order};
     m_widths.clear();
     for (const auto &c : m_columns) {
         c->m_visible = c->decl().visibility == ColumnVisibility::Shown;
@@ -71,7 +71,10 @@ void GridView::applyDesign()
     updateHeaderSections();
 }
 
-void GridView::restoreDesignedLayout() { applyDesign(); }
+void GridView::restoreDesignedLayout()
+{
+    applyDesign();
+}
 
 void GridView::updateSortKeys()
 {
@@ -79,11 +82,11 @@ void GridView::updateSortKeys()
     QList<int> groupColumns;
     for (const GridSortDecl &g : std::as_const(m_grouping)) {
         const int c = m_rows->columnOfField(g.field);
-        keys << GridFilterProxy::SortKey{c, g.order};
+        keys << GridFilterProxy::SortKey {c, g.order};
         groupColumns << c;
     }
     for (const GridSortDecl &s : std::as_const(m_sorting))
-        keys << GridFilterProxy::SortKey{m_rows->columnOfField(s.field), s.order};
+        keys << GridFilterProxy::SortKey {m_rows->columnOfField(s.field), s.order};
     // One regrouping for both changes.
     m_tree->beginUpdate();
     m_rows->setSortKeys(keys);
@@ -194,7 +197,7 @@ int GridView::columnWidth(GridColumn *column) const
     if (!column)
         return 0;
     return m_header->isSectionHidden(column->index()) ? m_widths[column->index()]
-                                                       : m_header->sectionSize(column->index());
+                                                      : m_header->sectionSize(column->index());
 }
 
 void GridView::setColumnWidth(GridColumn *column, int width)
@@ -246,14 +249,14 @@ void GridView::headerClicked(int columnIndex, Qt::KeyboardModifiers modifiers)
             m_sorting.removeAt(i);
     } else {
         const Qt::SortOrder order = i >= 0 && m_sorting[i].order == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
         if (!(modifiers & Qt::ShiftModifier))
-            m_sorting = {GridSortDecl{c->field(), order}};
+            m_sorting = {GridSortDecl {c->field(), order}};
         else if (i >= 0)
             m_sorting[i].order = order;
         else
-            m_sorting << GridSortDecl{c->field(), order};
+            m_sorting << GridSortDecl {c->field(), order};
     }
     updateSortKeys();
     emit arrangementChanged();
@@ -270,7 +273,7 @@ void GridView::sortBy(const QString &field, Qt::SortOrder order, bool addToSorti
     if (i >= 0)
         m_sorting[i].order = order;
     else
-        m_sorting << GridSortDecl{c->field(), order};
+        m_sorting << GridSortDecl {c->field(), order};
     updateSortKeys();
     emit arrangementChanged();
 }
@@ -282,8 +285,14 @@ void GridView::clearSorting()
     emit arrangementChanged();
 }
 
-QList<GridSortDecl> GridView::sorting() const { return m_sorting; }
-QList<GridSortDecl> GridView::grouping() const { return m_grouping; }
+QList<GridSortDecl> GridView::sorting() const
+{
+    return m_sorting;
+}
+QList<GridSortDecl> GridView::grouping() const
+{
+    return m_grouping;
+}
 
 void GridView::groupBy(const QString &field, int position, Qt::SortOrder order)
 {
@@ -298,7 +307,7 @@ void GridView::groupBy(const QString &field, int position, Qt::SortOrder order)
         m_sorting.removeAt(s);
     if (position < 0 || position > m_grouping.size())
         position = int(m_grouping.size());
-    m_grouping.insert(position, GridSortDecl{c->field(), order});
+    m_grouping.insert(position, GridSortDecl {c->field(), order});
     updateSortKeys();
     updateHeaderSections();
 }
@@ -323,8 +332,14 @@ void GridView::clearGrouping()
     updateHeaderSections();
 }
 
-void GridView::expandAll() { m_view->expandAll(); }
-void GridView::collapseAll() { m_view->collapseAll(); }
+void GridView::expandAll()
+{
+    m_view->expandAll();
+}
+void GridView::collapseAll()
+{
+    m_view->collapseAll();
+}
 
 // --- Filtering --------------------------------------------------------------------------------
 
@@ -350,7 +365,10 @@ void GridView::clearFilter()
         m_header->setFilterEditorText(c->index(), QString());
 }
 
-QString GridView::filterDescription() const { return m_rows->filterDescription(); }
+QString GridView::filterDescription() const
+{
+    return m_rows->filterDescription();
+}
 
 void GridView::updateFilterBox()
 {

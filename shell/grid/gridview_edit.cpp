@@ -17,8 +17,8 @@ void GridView::setEditable(bool editable)
 {
     m_editable = editable;
     m_view->setEditTriggers(editable ? QAbstractItemView::SelectedClicked
-                                           | QAbstractItemView::EditKeyPressed
-                                           | QAbstractItemView::AnyKeyPressed
+                                    | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::AnyKeyPressed
                                      : QAbstractItemView::NoEditTriggers);
     if (!editable)
         m_view->finishEditing(true);
@@ -60,7 +60,10 @@ void GridView::setNavigatorVisible(bool visible)
     m_navigator->updateButtons();
 }
 
-bool GridView::isNavigatorVisible() const { return !m_navigator->isHidden(); }
+bool GridView::isNavigatorVisible() const
+{
+    return !m_navigator->isHidden();
+}
 
 void GridView::setNavigatorInterceptor(std::function<bool(GridView &, NavigatorButton)> interceptor)
 {
@@ -115,9 +118,15 @@ void GridView::navigatorDefault(NavigatorButton button)
     const int flat = m_tree->flatRowOf(m_view->currentIndex());
     try {
         switch (button) {
-        case NavigatorButton::First: moveFocus(0); break;
-        case NavigatorButton::Prior: moveFocus(flat < 0 ? 0 : flat - 1); break;
-        case NavigatorButton::Next: moveFocus(flat + 1); break;
+        case NavigatorButton::First:
+            moveFocus(0);
+            break;
+        case NavigatorButton::Prior:
+            moveFocus(flat < 0 ? 0 : flat - 1);
+            break;
+        case NavigatorButton::Next:
+            moveFocus(flat + 1);
+            break;
         case NavigatorButton::Last:
             fetchAllRows();
             moveFocus(m_rows->rowCount() - 1);
@@ -137,7 +146,8 @@ void GridView::navigatorDefault(NavigatorButton button)
             m_view->finishEditing(false);
             const int row = focusedRow();
             if (m_dataset) {
-                if (m_dataset->state() == Dataset::State::Insert && m_dataset->currentRow() == row) {
+                if (m_dataset->state() == Dataset::State::Insert
+                    && m_dataset->currentRow() == row) {
                     m_dataset->cancel();
                 } else {
                     if (m_dataset->isEditing())
@@ -185,7 +195,10 @@ void GridView::clickCellButton(GridColumn *column, int row)
     }
 }
 
-GridPopup *GridView::activePopup() const { return m_popup; }
+GridPopup *GridView::activePopup() const
+{
+    return m_popup;
+}
 
 void GridView::openPopup(GridColumn *column, int row)
 {
@@ -194,7 +207,7 @@ void GridView::openPopup(GridColumn *column, int row)
     setFocusedRow(row);
     if (m_popup)
         m_popup->requestClose(PopupResult::Cancel);
-    auto *popup = new GridPopup(column->popupPanel(), this);  // starts with Cancel
+    auto *popup = new GridPopup(column->popupPanel(), this); // starts with Cancel
     m_popup = popup;
     GridPopupEvent open;
     open.view = this;

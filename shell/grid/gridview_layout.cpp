@@ -39,7 +39,7 @@ GridLayout GridView::currentLayout() const
         cl.name = c->name();
         cl.visible = c->m_visible;
         cl.position = m_header->visualIndex(c->index());
-        cl.width = m_widths[c->index()];  // the width asked for, before fitting to the view
+        cl.width = m_widths[c->index()]; // the width asked for, before fitting to the view
         const int s = indexOfField(m_sorting, c->field());
         const int g = indexOfField(m_grouping, c->field());
         if (g >= 0) {
@@ -60,7 +60,7 @@ GridLayout GridView::currentLayout() const
 
 void GridView::applyLayout(const GridLayout &layout)
 {
-    QList<QPair<int, int>> order;  // stored position, column
+    QList<QPair<int, int>> order; // stored position, column
     QList<QPair<int, GridSortDecl>> sorts, groups;
     for (const GridColumnLayout &cl : layout.columns) {
         GridColumn *c = nullptr;
@@ -77,11 +77,13 @@ void GridView::applyLayout(const GridLayout &layout)
         if (c->isUnbound())
             continue;
         if (cl.groupIndex >= 0 && c->decl().groupable)
-            groups << qMakePair(cl.groupIndex, GridSortDecl{c->field(), so});
+            groups << qMakePair(cl.groupIndex, GridSortDecl {c->field(), so});
         else if (cl.sortIndex >= 0 && cl.sortOrder != 0)
-            sorts << qMakePair(cl.sortIndex, GridSortDecl{c->field(), so});
+            sorts << qMakePair(cl.sortIndex, GridSortDecl {c->field(), so});
     }
-    auto byFirst = [](const auto &a, const auto &b) { return a.first < b.first; };
+    auto byFirst = [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    };
     std::stable_sort(order.begin(), order.end(), byFirst);
     std::stable_sort(sorts.begin(), sorts.end(), byFirst);
     std::stable_sort(groups.begin(), groups.end(), byFirst);

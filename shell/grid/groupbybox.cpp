@@ -13,7 +13,9 @@
 
 namespace kx {
 
-GroupByBox::GroupByBox(GridView *view) : QWidget(view), m_view(view)
+GroupByBox::GroupByBox(GridView *view)
+    : QWidget(view)
+    , m_view(view)
 {
     setAcceptDrops(true);
     setAutoFillBackground(false);
@@ -114,7 +116,7 @@ void GroupByBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_pressed < 0 || !(event->buttons() & Qt::LeftButton)
         || (event->position().toPoint() - m_pressPos).manhattanLength()
-               < QApplication::startDragDistance())
+            < QApplication::startDragDistance())
         return;
     const GridColumn *c = m_view->column(m_view->grouping().value(m_pressed).field);
     m_pressed = -1;

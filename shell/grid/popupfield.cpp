@@ -9,7 +9,9 @@
 namespace kx {
 
 PopupField::PopupField(QWidget *parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this))
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_button(new QToolButton(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,8 +25,14 @@ PopupField::PopupField(QWidget *parent)
     connect(m_button, &QToolButton::clicked, this, &PopupField::openPopup);
 }
 
-QString PopupField::text() const { return m_edit->text(); }
-void PopupField::setText(const QString &text) { m_edit->setText(text); }
+QString PopupField::text() const
+{
+    return m_edit->text();
+}
+void PopupField::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
 
 void PopupField::openPopup()
 {
@@ -32,7 +40,7 @@ void PopupField::openPopup()
         return;
     if (m_popup)
         m_popup->requestClose(PopupResult::Cancel);
-    auto *popup = new GridPopup(m_panel, this);  // starts with Cancel
+    auto *popup = new GridPopup(m_panel, this); // starts with Cancel
     m_popup = popup;
     if (onPopup)
         onPopup(*this);

@@ -34,7 +34,7 @@ public:
     std::function<void(PopupField &)> onPopup;
     std::function<bool(PopupField &, PopupResult)> onCloseQuery;
 
-    void openPopup();  // what the drop-down button does
+    void openPopup(); // what the drop-down button does
 
 signals:
     void popupClosed(kx::PopupResult result);

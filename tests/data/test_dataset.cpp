@@ -32,14 +32,17 @@ protected:
             "BIG BIGINT, RATIO DOUBLE PRECISION, D DATE, T TIME, TS TIMESTAMP, CODE CHAR(5), "
             "REMARK BLOB SUB_TYPE 1, PIC BLOB SUB_TYPE 0, "
             "STAMP VARCHAR(20) DEFAULT 'server', KEYFOLDER INTEGER)",
-            "CREATE TABLE DET (KEYID INTEGER NOT NULL PRIMARY KEY, FKEYID INTEGER, ITEM VARCHAR(20))",
+            "CREATE TABLE DET (KEYID INTEGER NOT NULL PRIMARY KEY, FKEYID INTEGER, ITEM "
+            "VARCHAR(20))",
             "CREATE PROCEDURE NOARGS RETURNS (RETVAL INTEGER) AS BEGIN RETVAL = 7; END",
             "CREATE PROCEDURE ADDUP (A INTEGER, B INTEGER, C INTEGER) RETURNS (RETVAL INTEGER, "
             "TXT VARCHAR(20)) AS BEGIN RETVAL = A + B + C; TXT = 'sum'; END",
             "CREATE PROCEDURE ONEARG (A INTEGER) RETURNS (RETVAL INTEGER) AS BEGIN "
             "IF (A < 0) THEN EXCEPTION NEGATIVE_ARG; RETVAL = A * 2; END",
         };
-        dm.MainDB.executeImmediate(dm.trWrite, QStringLiteral("CREATE EXCEPTION NEGATIVE_ARG 'Argument must not be negative'"));
+        dm.MainDB.executeImmediate(
+            dm.trWrite,
+            QStringLiteral("CREATE EXCEPTION NEGATIVE_ARG 'Argument must not be negative'"));
         dm.trWrite.commit();
         for (const char *s : ddl) {
             dm.MainDB.executeImmediate(dm.trWrite, QString::fromUtf8(s));
@@ -116,7 +119,8 @@ TEST_F(DatasetTest, TypedValuesRoundTrip)
     EXPECT_EQ(ds->value(QStringLiteral("REMARK")).toString(), longText);
     EXPECT_EQ(ds->value(QStringLiteral("PIC")).toByteArray(), picture);
     EXPECT_TRUE(ds->value(QStringLiteral("KEYFOLDER")).toInt() == 1);
-    EXPECT_EQ(ds->displayText(0, ds->fieldIndex(QStringLiteral("AMOUNT"))), QStringLiteral("1234.57"));
+    EXPECT_EQ(ds->displayText(0, ds->fieldIndex(QStringLiteral("AMOUNT"))),
+              QStringLiteral("1234.57"));
     // four-decimal quantities show two decimals unless the further ones matter
     EXPECT_EQ(ds->displayText(QStringLiteral("QTY")), QStringLiteral("2.50"));
     ds->setValue(QStringLiteral("QTY"), 1.2345);
@@ -124,7 +128,8 @@ TEST_F(DatasetTest, TypedValuesRoundTrip)
     ds->cancel();
     ds->setDisplayFormat(QStringLiteral("AMOUNT"), QStringLiteral("###,###,##0.00"));
     EXPECT_EQ(ds->displayText(QStringLiteral("AMOUNT")), QStringLiteral("1,234.57"));
-    EXPECT_THROW(ds->setValue(QStringLiteral("AMOUNT"), QStringLiteral("abc")), std::invalid_argument);
+    EXPECT_THROW(ds->setValue(QStringLiteral("AMOUNT"), QStringLiteral("abc")),
+                 std::invalid_argument);
 }
 
 TEST_F(DatasetTest, StatesGeneratorKeysAndRefreshAfterPost)
@@ -138,7 +143,7 @@ TEST_F(DatasetTest, StatesGeneratorKeysAndRefreshAfterPost)
     EXPECT_EQ(ds->state(), Dataset::State::Insert);
     const qint64 first = ds->value(QStringLiteral("KEYID")).toLongLong();
     EXPECT_GT(first, 0);
-    ds->cancel();  // a cancelled append still consumes its key
+    ds->cancel(); // a cancelled append still consumes its key
     EXPECT_EQ(ds->recordCount(), 0);
 
     ds->append();
@@ -149,7 +154,7 @@ TEST_F(DatasetTest, StatesGeneratorKeysAndRefreshAfterPost)
     EXPECT_EQ(ds->state(), Dataset::State::Browse);
     // the refresh statement read back the column the database filled itself
     EXPECT_EQ(ds->value(QStringLiteral("STAMP")).toString(), QStringLiteral("server"));
-    EXPECT_EQ(count(QStringLiteral("HDR")), 1);  // committed at once
+    EXPECT_EQ(count(QStringLiteral("HDR")), 1); // committed at once
 
     ds->setValue(QStringLiteral("NAME"), QStringLiteral("Changed"));
     EXPECT_EQ(ds->state(), Dataset::State::Edit);
@@ -196,10 +201,11 @@ TEST_F(DatasetTest, DetailRowCarriesItsUnpostedHeaderKey)
 {
     Dataset *hdr = headerDataset();
     Dataset *det = dm.dtCoreDet;
-    det->setStatements(QStringLiteral("SELECT * FROM DET WHERE FKEYID=:KEYID ORDER BY KEYID"),
-                       QStringLiteral("SELECT * FROM DET WHERE KEYID=:OLD_KEYID"),
-                       QStringLiteral("INSERT INTO DET (KEYID, FKEYID, ITEM) VALUES (:KEYID, :FKEYID, :ITEM)"),
-                       QString(), QStringLiteral("DELETE FROM DET WHERE KEYID=:OLD_KEYID"));
+    det->setStatements(
+        QStringLiteral("SELECT * FROM DET WHERE FKEYID=:KEYID ORDER BY KEYID"),
+        QStringLiteral("SELECT * FROM DET WHERE KEYID=:OLD_KEYID"),
+        QStringLiteral("INSERT INTO DET (KEYID, FKEYID, ITEM) VALUES (:KEYID, :FKEYID, :ITEM)"),
+        QString(), QStringLiteral("DELETE FROM DET WHERE KEYID=:OLD_KEYID"));
     det->setMasterSource(hdr);
     det->newRecord = [hdr](Dataset &d) {
         d.setValue(QStringLiteral("FKEYID"), hdr->value(QStringLiteral("KEYID")));
@@ -207,7 +213,7 @@ TEST_F(DatasetTest, DetailRowCarriesItsUnpostedHeaderKey)
     hdr->open();
     hdr->append();
     const int hdrKey = hdr->value(QStringLiteral("KEYID")).toInt();
-    det->open();  // parameter :KEYID comes from the master's current (unposted) row
+    det->open(); // parameter :KEYID comes from the master's current (unposted) row
     det->append();
     EXPECT_EQ(det->value(QStringLiteral("FKEYID")).toInt(), hdrKey);
     det->setValue(QStringLiteral("ITEM"), QStringLiteral("bolt"));
@@ -234,7 +240,7 @@ TEST_F(DatasetTest, IncrementalFetchThroughTheModel)
     for (int i = 0; i < 25; ++i)
         dm.execUniDir(QStringLiteral("INSERT INTO HDR (KEYID, NAME) VALUES (%1, 'n%1')").arg(i + 1),
                       {}, false);
-    Dataset *ds = dm.dtMainHdr;  // reads incrementally
+    Dataset *ds = dm.dtMainHdr; // reads incrementally
     ds->setSelectSql(QStringLiteral("SELECT KEYID, NAME FROM HDR ORDER BY KEYID"));
     ds->setFetchBatchSize(10);
     DatasetModel *model = ds->model();
@@ -244,7 +250,7 @@ TEST_F(DatasetTest, IncrementalFetchThroughTheModel)
     model->fetchMore(QModelIndex());
     EXPECT_EQ(model->rowCount(), 20);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
-    EXPECT_TRUE(ds->locate(QStringLiteral("KEYID"), 25));  // reads on until found
+    EXPECT_TRUE(ds->locate(QStringLiteral("KEYID"), 25)); // reads on until found
     EXPECT_EQ(ds->recordCount(), 25);
     EXPECT_FALSE(model->canFetchMore(QModelIndex()));
     EXPECT_EQ(model->data(model->index(24, 1)).toString(), QStringLiteral("n25"));
@@ -265,7 +271,8 @@ TEST_F(DatasetTest, ProcedureCallsThroughUniDirQry)
     EXPECT_EQ(Tdm::procedureCallText(QStringLiteral("ADDUP"), 3),
               QStringLiteral("EXECUTE  PROCEDURE ADDUP(?P0,?P1,?P2)"));
 
-    EXPECT_EQ(dm.callProcedure(QStringLiteral("NOARGS")).value(QStringLiteral("RETVAL")).toInt(), 7);
+    EXPECT_EQ(dm.callProcedure(QStringLiteral("NOARGS")).value(QStringLiteral("RETVAL")).toInt(),
+              7);
     EXPECT_EQ(dm.lastUniDirSql(), QStringLiteral("EXECUTE  PROCEDURE NOARGS"));
     const QVariantMap out = dm.callProcedure(QStringLiteral("ADDUP"), {1, 2, 3});
     EXPECT_EQ(out.value(QStringLiteral("RETVAL")).toInt(), 6);
@@ -281,18 +288,21 @@ TEST_F(DatasetTest, ProcedureCallsThroughUniDirQry)
             << e.message().toStdString();
     }
     EXPECT_FALSE(dm.trTemp.isActive());
-    EXPECT_EQ(dm.callProcedure(QStringLiteral("ONEARG"), {4}).value(QStringLiteral("RETVAL")).toInt(), 8);
+    EXPECT_EQ(
+        dm.callProcedure(QStringLiteral("ONEARG"), {4}).value(QStringLiteral("RETVAL")).toInt(), 8);
 }
 
 TEST_F(DatasetTest, ScriptsRunUnchangedAndFailuresCommitNothing)
 {
-    dm.execUniDir(QStringLiteral("EXECUTE BLOCK AS BEGIN INSERT INTO DET (KEYID, ITEM) VALUES (1, 'a'); END"),
-                  {}, false);
+    dm.execUniDir(
+        QStringLiteral("EXECUTE BLOCK AS BEGIN INSERT INTO DET (KEYID, ITEM) VALUES (1, 'a'); END"),
+        {}, false);
     EXPECT_EQ(count(QStringLiteral("DET")), 1);
-    EXPECT_THROW(dm.execUniDir(QStringLiteral("EXECUTE BLOCK AS BEGIN INSERT INTO DET (KEYID) VALUES (2); "
-                                              "INSERT INTO NOWHERE VALUES (1); END"),
-                               {}, false),
-                 DbError);
+    EXPECT_THROW(
+        dm.execUniDir(QStringLiteral("EXECUTE BLOCK AS BEGIN INSERT INTO DET (KEYID) VALUES (2); "
+                                     "INSERT INTO NOWHERE VALUES (1); END"),
+                      {}, false),
+        DbError);
     EXPECT_EQ(count(QStringLiteral("DET")), 1);
 }
 
@@ -304,9 +314,10 @@ TEST(ConnectDatabase, UnreachableDatabaseShowsTheMessageAndReturnsFalse)
                                     QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")));
     ASSERT_EQ(prompter.errors().size(), 1);
     EXPECT_EQ(prompter.errors().first(), Tdm::dataSourceMessage());
-    EXPECT_TRUE(Tdm::dataSourceMessage().startsWith(
-        QLatin1String("Kx data source not available or appear to be corrupted.\r\nFor Standard User")));
+    EXPECT_TRUE(Tdm::dataSourceMessage().startsWith(QLatin1String(
+        "Kx data source not available or appear to be corrupted.\r\nFor Standard User")));
     EXPECT_FALSE(dm.isConnected());
     // a procedure call on the closed database fails with an error the caller can show
-    EXPECT_THROW(dm.callProcedure(QStringLiteral("USERVALID"), {QStringLiteral("A"), QString()}), DbError);
+    EXPECT_THROW(dm.callProcedure(QStringLiteral("USERVALID"), {QStringLiteral("A"), QString()}),
+                 DbError);
 }

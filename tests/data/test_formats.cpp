@@ -69,16 +69,20 @@ TEST(NamedParams, MarkersNamesAndQuotedText)
         QStringList names;
     };
     const Case cases[] = {
-        {"SELECT * FROM T WHERE KEYID=:OLD_KEYID", "SELECT * FROM T WHERE KEYID=?",
+        {"SELECT * FROM T WHERE KEYID=:OLD_KEYID",
+         "SELECT * FROM T WHERE KEYID=?",
          {QStringLiteral("OLD_KEYID")}},
-        {"EXECUTE  PROCEDURE X(?P0,?P1)", "EXECUTE  PROCEDURE X(?,?)",
+        {"EXECUTE  PROCEDURE X(?P0,?P1)",
+         "EXECUTE  PROCEDURE X(?,?)",
          {QStringLiteral("P0"), QStringLiteral("P1")}},
         {"SELECT ':NOTAPARAM', \":ALSO\" FROM T WHERE A=:a AND B=:A",
          "SELECT ':NOTAPARAM', \":ALSO\" FROM T WHERE A=? AND B=?",
          {QStringLiteral("A"), QStringLiteral("A")}},
-        {"SELECT 1 -- :COMMENT\nFROM T /* :X */ WHERE K=?", "SELECT 1 -- :COMMENT\nFROM T /* :X */ WHERE K=?",
+        {"SELECT 1 -- :COMMENT\nFROM T /* :X */ WHERE K=?",
+         "SELECT 1 -- :COMMENT\nFROM T /* :X */ WHERE K=?",
          {QString()}},
-        {"UPDATE T SET A='it''s :no' WHERE K=:K", "UPDATE T SET A='it''s :no' WHERE K=?",
+        {"UPDATE T SET A='it''s :no' WHERE K=:K",
+         "UPDATE T SET A='it''s :no' WHERE K=?",
          {QStringLiteral("K")}},
     };
     for (const Case &c : cases) {
@@ -110,13 +114,13 @@ TEST(IniFile, LiteralSectionNamesAndOtherContentKept)
     EXPECT_TRUE(text.contains(QLatin1String("cbDS_Text=/data/new.fdb")));
     EXPECT_FALSE(text.contains(QLatin1String("old.fdb")));
 
-    EXPECT_EQ(ini.readInteger(QStringLiteral("Software\\FabrionKx"),
-                              QStringLiteral("cbAutoLyt_Checked")),
-              1);
+    EXPECT_EQ(
+        ini.readInteger(QStringLiteral("Software\\FabrionKx"), QStringLiteral("cbAutoLyt_Checked")),
+        1);
     ini.writeString(QStringLiteral("Software\\FabrionKx"), QStringLiteral("cbAutoLyt_Checked"),
                     QStringLiteral("yes"));
-    EXPECT_FALSE(ini.readBool(QStringLiteral("Software\\FabrionKx"),
-                              QStringLiteral("cbAutoLyt_Checked")));
+    EXPECT_FALSE(
+        ini.readBool(QStringLiteral("Software\\FabrionKx"), QStringLiteral("cbAutoLyt_Checked")));
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("missing.ini")))
                   .readString(QStringLiteral("FabrionKx"), QStringLiteral("cbDS_Text")),
               QString());

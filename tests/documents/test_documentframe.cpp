@@ -25,7 +25,8 @@ namespace {
 class PaymentLikeEditor : public EditorFrame
 {
 public:
-    PaymentLikeEditor(const EditorParams &p) : EditorFrame(nullptr, p)
+    PaymentLikeEditor(const EditorParams &p)
+        : EditorFrame(nullptr, p)
     {
         Tdm *dm = Tdm::instance();
         edPayNo = new DbEdit(dm->dtCoreHdr, QStringLiteral("PAYNO"), FieldKind::Text, headerArea());
@@ -58,17 +59,22 @@ protected:
     {
         EditorStatements st;
         st.headerTable = QStringLiteral("PAYHDR");
-        st.headerInsert = QStringLiteral("INSERT INTO PAYHDR(KEYID, PAYNO,PAYDATE,KEYFOLDER,PAYMETHOD)"
-                                         "  VALUES(:KEYID,:PAYNO,'TODAY',1,'CASH') ");
+        st.headerInsert
+            = QStringLiteral("INSERT INTO PAYHDR(KEYID, PAYNO,PAYDATE,KEYFOLDER,PAYMETHOD)"
+                             "  VALUES(:KEYID,:PAYNO,'TODAY',1,'CASH') ");
         st.headerSetList = QStringLiteral("PAYNO = :PAYNO,REMARK = :REMARK ");
         st.detailTable = QStringLiteral("PAYDET");
-        st.detailSelect = QStringLiteral("SELECT KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT FROM PAYDET "
-                                         "WHERE FKEYID=:PKEYID ORDER BY KEYID ");
-        st.detailInsert = QStringLiteral("INSERT INTO PAYDET(KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT)"
-                                         "  VALUES(:KEYID,:PKEYID,:DOCNO,:DESCRIPTION1,:AMOUNT) ");
-        st.detailSetList = QStringLiteral("DOCNO = :DOCNO,DESCRIPTION1 = :DESCRIPTION1,AMOUNT = :AMOUNT ");
-        st.detailRefresh = QStringLiteral("SELECT KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT FROM  PAYDET "
-                                          "where KEYID=:OLD_KEYID");
+        st.detailSelect
+            = QStringLiteral("SELECT KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT FROM PAYDET "
+                             "WHERE FKEYID=:PKEYID ORDER BY KEYID ");
+        st.detailInsert
+            = QStringLiteral("INSERT INTO PAYDET(KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT)"
+                             "  VALUES(:KEYID,:PKEYID,:DOCNO,:DESCRIPTION1,:AMOUNT) ");
+        st.detailSetList
+            = QStringLiteral("DOCNO = :DOCNO,DESCRIPTION1 = :DESCRIPTION1,AMOUNT = :AMOUNT ");
+        st.detailRefresh
+            = QStringLiteral("SELECT KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT FROM  PAYDET "
+                             "where KEYID=:OLD_KEYID");
         return st;
     }
 };
@@ -106,10 +112,11 @@ TEST_F(DocumentFrameTest, NewDocumentIsStoredAtOnceWithItsNumberAndClosesWithout
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Browse);
     const qint64 key = dm.dtCoreHdr->value(QStringLiteral("KEYID")).toLongLong();
     EXPECT_EQ(editor.DocumentKey(), key);
-    EXPECT_FALSE(editor.edPayNo->text().isEmpty());  // the database's number, read back
+    EXPECT_FALSE(editor.edPayNo->text().isEmpty()); // the database's number, read back
     EXPECT_TRUE(dm.dtCoreDet->isActive());
     EXPECT_EQ(dm.dtCoreDet->param(QStringLiteral("PKEYID")).toLongLong(), key);
-    EXPECT_EQ(dm.dtCoreDet->deleteSql(), QStringLiteral("DELETE FROM PAYDET WHERE KEYID=:OLD_KEYID"));
+    EXPECT_EQ(dm.dtCoreDet->deleteSql(),
+              QStringLiteral("DELETE FROM PAYDET WHERE KEYID=:OLD_KEYID"));
     EXPECT_TRUE(editor.toolAction(QStringLiteral("tbColumns"))->isVisible());
     EXPECT_EQ(editor.toolAction(QStringLiteral("tbNew"))->toolTip(),
               QStringLiteral("Create New Document"));
@@ -143,7 +150,7 @@ TEST_F(DocumentFrameTest, DetailRowsAndTheCloseQuestion)
         dm.dtCoreDet->setValue(QStringLiteral("DOCNO"), QStringLiteral("INV-2"));
         prompts.answers.enqueue(false);
         editor.tbCloseClick();
-        EXPECT_EQ(prompts.questions(), QStringList{QStringLiteral("Save changes made?")});
+        EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
         EXPECT_TRUE(editor.isClosed());
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PAYDET")).toInt(), 0);
@@ -160,7 +167,8 @@ TEST_F(DocumentFrameTest, DetailRowsAndTheCloseQuestion)
     prompts.answers.enqueue(true);
     editor.tbCloseClick();
     EXPECT_TRUE(editor.isClosed());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT FKEYID FROM PAYDET WHERE DOCNO='INV-3'")).toLongLong(), key);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FKEYID FROM PAYDET WHERE DOCNO='INV-3'")).toLongLong(),
+              key);
     EXPECT_EQ(scalar(QStringLiteral("SELECT PAYNO FROM PAYHDR WHERE KEYID=%1").arg(key)).toString(),
               QStringLiteral("P-77"));
     EXPECT_FALSE(dm.dtCoreDet->isActive());
@@ -171,14 +179,15 @@ TEST_F(DocumentFrameTest, DocumentNumberStatementsRunTheTextAsTyped)
     PaymentLikeEditor editor(paymentParams(-1));
     editor.setUp();
     const auto generator = [this] {
-        return scalar(QStringLiteral("SELECT GEN_ID(PAYMENTNO_GEN, 0) FROM RDB$DATABASE")).toLongLong();
+        return scalar(QStringLiteral("SELECT GEN_ID(PAYMENTNO_GEN, 0) FROM RDB$DATABASE"))
+            .toLongLong();
     };
 
     editor.edPayNo->typeText(QStringLiteral("5000"));
-    prompts.answers.enqueue(false);  // No: nothing runs
+    prompts.answers.enqueue(false); // No: nothing runs
     editor.edPayNo->button()->click();
     EXPECT_EQ(prompts.questions(),
-              QStringList{QStringLiteral("Set current document number to run automatically ?")});
+              QStringList {QStringLiteral("Set current document number to run automatically ?")});
     EXPECT_NE(generator(), 5000);
 
     prompts.answers.enqueue(true);
@@ -209,8 +218,9 @@ TEST_F(DocumentFrameTest, LayoutFilesAreReadAndWrittenOnlyWithTheOptionOn)
         Grid g;
         GridViewDecl v;
         v.name = QStringLiteral("tvPayDet");
-        v.columns = {shownColumn(QStringLiteral("DOCNO")), shownColumn(QStringLiteral("DESCRIPTION1")),
-                     shownColumn(QStringLiteral("AMOUNT"))};
+        v.columns
+            = {shownColumn(QStringLiteral("DOCNO")), shownColumn(QStringLiteral("DESCRIPTION1")),
+               shownColumn(QStringLiteral("AMOUNT"))};
         GridView *view = g.addView(v);
         view->setColumnVisible(view->column(QStringLiteral("DESCRIPTION1")), false);
         GridLayout layout = view->currentLayout();
@@ -227,18 +237,20 @@ TEST_F(DocumentFrameTest, LayoutFilesAreReadAndWrittenOnlyWithTheOptionOn)
         PaymentLikeEditor off(paymentParams(-1, false));
         off.setUp();
         GridView *view = off.grid->view(QStringLiteral("tvPayDet"));
-        EXPECT_TRUE(view->visibleColumnNames().contains(view->column(QStringLiteral("DESCRIPTION1"))->name()));
+        EXPECT_TRUE(view->visibleColumnNames().contains(
+            view->column(QStringLiteral("DESCRIPTION1"))->name()));
         view->setColumnVisible(view->column(QStringLiteral("AMOUNT")), false);
         off.tbCloseClick();
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), stored);  // not written
+        EXPECT_EQ(f.readAll(), stored); // not written
     }
     {
         PaymentLikeEditor on(paymentParams(-1, true));
         on.setUp();
         GridView *view = on.grid->view(QStringLiteral("tvPayDet"));
-        EXPECT_FALSE(view->visibleColumnNames().contains(view->column(QStringLiteral("DESCRIPTION1"))->name()));
+        EXPECT_FALSE(view->visibleColumnNames().contains(
+            view->column(QStringLiteral("DESCRIPTION1"))->name()));
         view->setColumnVisible(view->column(QStringLiteral("AMOUNT")), false);
         on.tbCloseClick();
     }
@@ -289,12 +301,12 @@ TEST_F(DocumentFrameTest, PrintAndDesignHandTheSlotToTheReportActions)
     editor.tbPrintClick();
     EditorFrame::setReportActions(nullptr);
     EXPECT_EQ(reports.calls,
-              (QStringList{QStringLiteral("print 205 %1").arg(editor.DocumentKey()),
-                           QStringLiteral("design 205"),
-                           QStringLiteral("print 205 %1").arg(editor.DocumentKey())}));
+              (QStringList {QStringLiteral("print 205 %1").arg(editor.DocumentKey()),
+                            QStringLiteral("design 205"),
+                            QStringLiteral("print 205 %1").arg(editor.DocumentKey())}));
     EXPECT_EQ(editor.statusText(), QStringLiteral("System report cannot be saved."));
     EXPECT_EQ(prompts.errors(),
-              QStringList{QStringLiteral("Report Content is empty. Printing aborted.")});
+              QStringList {QStringLiteral("Report Content is empty. Printing aborted.")});
 }
 
 } // namespace

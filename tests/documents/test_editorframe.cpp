@@ -43,7 +43,9 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO ITEMIN (KEYID, ITEMCODE, DESCRIPTION1, RECQTY, ISSUEQTY) "
                             "VALUES (%1, 'BOLT-8', 'Bolt', %2, %3)")
-                 .arg(key).arg(recQty).arg(issued));
+                 .arg(key)
+                 .arg(recQty)
+                 .arg(issued));
     }
 };
 
@@ -74,7 +76,7 @@ TEST_F(ItemInTest, NewReceiptClosedAtOnceAsksAndNoStoresNothing)
     prompts.answers.enqueue(false);
     editor.tbCloseClick();
     EXPECT_TRUE(editor.isClosed());
-    EXPECT_EQ(prompts.questions(), QStringList{QStringLiteral("Save changes made?")});
+    EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
     EXPECT_EQ(receiptCount(), 0);
     EXPECT_FALSE(dm.dtCoreHdr->isActive());
 }
@@ -89,8 +91,9 @@ TEST_F(ItemInTest, SaveTwiceAndNewWithPendingChanges)
 
     // New while the new receipt is pending: refused, nothing changes.
     editor.tbNewClick();
-    EXPECT_EQ(prompts.errors(),
-              QStringList{QStringLiteral("Current changes found. Please save changes and try again.")});
+    EXPECT_EQ(
+        prompts.errors(),
+        QStringList {QStringLiteral("Current changes found. Please save changes and try again.")});
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Insert);
     EXPECT_EQ(dm.dtCoreHdr->value(QStringLiteral("ITEMCODE")).toString(), QStringLiteral("NUT-6"));
 
@@ -100,7 +103,7 @@ TEST_F(ItemInTest, SaveTwiceAndNewWithPendingChanges)
                                     "KEYFOLDER=1 AND ISSUEQTY=0 AND RECDATE='2024-03-05'"))
                   .toDouble(),
               12.0);
-    EXPECT_EQ(editor.edRecQty->text(), QStringLiteral("12.00"));  // display format
+    EXPECT_EQ(editor.edRecQty->text(), QStringLiteral("12.00")); // display format
     editor.tbSaveClick();
     EXPECT_EQ(editor.statusText(), QStringLiteral("No changes made, save process aborted."));
 
@@ -127,13 +130,13 @@ TEST_F(ItemInTest, RefreshDropsPendingChangesWithoutAQuestion)
     editor.edDescription->typeText(QStringLiteral("Changed"));
     ASSERT_TRUE(editor.commitFields());
     ASSERT_EQ(dm.dtCoreHdr->state(), Dataset::State::Edit);
-    exec(QStringLiteral("UPDATE ITEMIN SET UOM='BOX' WHERE KEYID=7001"));  // another workstation
+    exec(QStringLiteral("UPDATE ITEMIN SET UOM='BOX' WHERE KEYID=7001")); // another workstation
 
     editor.tbRefreshClick();
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Browse);
     EXPECT_EQ(editor.edDescription->text(), QStringLiteral("Bolt"));
-    editor.tbRefreshClick();  // nothing pending: the row is read again
+    editor.tbRefreshClick(); // nothing pending: the row is read again
     EXPECT_EQ(editor.edUOM->text(), QStringLiteral("BOX"));
     editor.tbCloseClick();
     EXPECT_TRUE(prompts.questions().isEmpty());
@@ -158,8 +161,8 @@ TEST_F(ItemInTest, ReceiveQtyCheckAndARefusedPostKeepsTheWindowOpen)
         prompts.clear();
         editor.edRecQty->typeText(QString::fromLatin1(c.typed));
         EXPECT_EQ(editor.edRecQty->commit(), !c.refused);
-        EXPECT_EQ(prompts.errors(), c.refused ? QStringList{Tfrmitemin::receiveQtyMessage()}
-                                              : QStringList());
+        EXPECT_EQ(prompts.errors(),
+                  c.refused ? QStringList {Tfrmitemin::receiveQtyMessage()} : QStringList());
         EXPECT_DOUBLE_EQ(dm.dtCoreHdr->value(QStringLiteral("RECQTY")).toDouble(), c.after);
     }
 
@@ -173,13 +176,15 @@ TEST_F(ItemInTest, ReceiveQtyCheckAndARefusedPostKeepsTheWindowOpen)
     EXPECT_FALSE(editor.isClosed());
     EXPECT_EQ(prompts.errors().size(), 1);
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Edit);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT RECQTY FROM ITEMIN WHERE KEYID=7101")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("SELECT RECQTY FROM ITEMIN WHERE KEYID=7101")).toDouble(), 10);
 
     editor.edRecQty->typeText(QStringLiteral("6"));
     prompts.answers.enqueue(true);
     editor.tbCloseClick();
     EXPECT_TRUE(editor.isClosed());
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT RECQTY FROM ITEMIN WHERE KEYID=7101")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("SELECT RECQTY FROM ITEMIN WHERE KEYID=7101")).toDouble(), 6);
 
     // A new receipt, whose issued total is still empty, takes any quantity.
     Tfrmitemin fresh(nullptr, itemInParams(-1));
@@ -192,8 +197,9 @@ TEST_F(ItemInTest, ReceiveQtyCheckAndARefusedPostKeepsTheWindowOpen)
 
 TEST_F(ItemInTest, PickersCopyTheItemAndTheSupplier)
 {
-    exec(QStringLiteral("INSERT INTO ITEM (KEYID, ITEMCODE, DESCRIPTION1, UOM, BUYPRICE, SELLPRICE) "
-                        "VALUES (7201, 'GEAR-1', 'Gear', 'PCS', 2.25, 9.99)"));
+    exec(
+        QStringLiteral("INSERT INTO ITEM (KEYID, ITEMCODE, DESCRIPTION1, UOM, BUYPRICE, SELLPRICE) "
+                       "VALUES (7201, 'GEAR-1', 'Gear', 'PCS', 2.25, 9.99)"));
     exec(QStringLiteral("INSERT INTO SUPPLIER (KEYID, SUPPLIERNAME) VALUES (7202, 'Steel Co')"));
     addReceipt(7203, 5, 0);
     Tfrmitemin editor(nullptr, itemInParams(7203));
@@ -217,9 +223,10 @@ TEST_F(ItemInTest, PickersCopyTheItemAndTheSupplier)
     editor.edRecFrom->button()->click();
     EXPECT_EQ(editor.edRecFrom->text(), QStringLiteral("Steel Co"));
     editor.tbSaveClick();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT RECFROM || '/' || ITEMCODE FROM ITEMIN WHERE KEYID=7203"))
-                  .toString(),
-              QStringLiteral("Steel Co/GEAR-1"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT RECFROM || '/' || ITEMCODE FROM ITEMIN WHERE KEYID=7203"))
+            .toString(),
+        QStringLiteral("Steel Co/GEAR-1"));
     // The picker's hint, the field's hint on the status bar.
     EXPECT_EQ(editor.edItemCode->toolTip(), RecordPicker::fieldHint());
     QStatusTipEvent tip(editor.edRecQty->statusTip());
@@ -257,7 +264,7 @@ TEST_F(ItemInTest, EnterMovesToTheNextFieldAndCommitsTheOneLeft)
     QTest::keyClick(editor.edItemCode->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(editor.edDescription->lineEdit()->hasFocus());
     EXPECT_EQ(dm.dtCoreHdr->value(QStringLiteral("ITEMCODE")).toString(), QStringLiteral("ABC"));
-    EXPECT_FALSE(editor.isClosed());  // Enter is no default button
+    EXPECT_FALSE(editor.isClosed()); // Enter is no default button
     prompts.answers.enqueue(false);
     editor.tbCloseClick();
 }

@@ -26,7 +26,7 @@ TEST_F(OpenersTest, ListsAndCompanyAndItemReceivingAreRegistered)
 {
     for (int tag : {10, 20, 30, 40, 50, 60, 70, 99, 400})
         EXPECT_TRUE(registry.hasOpener(tag)) << tag;
-    EXPECT_FALSE(registry.hasOpener(100));  // the invoice editor comes later
+    EXPECT_FALSE(registry.hasOpener(100)); // the invoice editor comes later
 }
 
 TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
@@ -84,7 +84,7 @@ TEST_F(OpenersTest, ItemReceivingOpensWithTheRequestsParameters)
         EXPECT_TRUE(f->isClosed());
     });
     EXPECT_TRUE(registry.open(400, r));
-    EXPECT_EQ(prompts.questions(), QStringList{QStringLiteral("Save changes made?")});
+    EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMIN")).toInt(), 0);
 }
 

@@ -76,8 +76,9 @@ protected:
 
 TEST_F(Export, SampleInvoiceToPdf)
 {
-    const QStringList written = player.exportTo(QStringLiteral("pdf"), path(QStringLiteral("inv.pdf")));
-    ASSERT_EQ(written, QStringList{path(QStringLiteral("inv.pdf"))});
+    const QStringList written
+        = player.exportTo(QStringLiteral("pdf"), path(QStringLiteral("inv.pdf")));
+    ASSERT_EQ(written, QStringList {path(QStringLiteral("inv.pdf"))});
     const QByteArray pdf = readAll(written.first());
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(pdfPageCount(pdf), 2);
@@ -94,12 +95,15 @@ TEST_F(Export, SampleInvoiceToPdf)
 
 TEST_F(Export, SampleInvoiceToJpegPages)
 {
-    const QStringList written = player.exportTo(QStringLiteral("jpg"), path(QStringLiteral("inv.jpg")));
-    ASSERT_EQ(written, QStringList({path(QStringLiteral("inv_01.jpg")), path(QStringLiteral("inv_02.jpg"))}));
+    const QStringList written
+        = player.exportTo(QStringLiteral("jpg"), path(QStringLiteral("inv.jpg")));
+    ASSERT_EQ(
+        written,
+        QStringList({path(QStringLiteral("inv_01.jpg")), path(QStringLiteral("inv_02.jpg"))}));
     for (const QString &file : written) {
         QImage image(file);
         ASSERT_FALSE(image.isNull()) << file.toStdString();
-        EXPECT_EQ(image.size(), QSize(1240, 1754));  // A4 at 150 dpi
+        EXPECT_EQ(image.size(), QSize(1240, 1754)); // A4 at 150 dpi
         // The table's frame lines cross the middle of the page: dark pixels there.
         int dark = 0;
         for (int x = 0; x < image.width(); ++x)
@@ -109,7 +113,7 @@ TEST_F(Export, SampleInvoiceToJpegPages)
     EXPECT_EQ(JpegExporter::fileNames(QStringLiteral("/x/report.jpeg"), 120).at(7),
               QStringLiteral("/x/report_008.jpeg"));
     EXPECT_EQ(JpegExporter::fileNames(QStringLiteral("/x/report.jpg"), 1),
-              QStringList{QStringLiteral("/x/report.jpg")});
+              QStringList {QStringLiteral("/x/report.jpg")});
 }
 
 TEST_F(Export, FailuresAreReported)
@@ -130,13 +134,14 @@ TEST(ReportCommand, ParsesAndRefusesOptions)
 {
     ReportCommandLine ok;
     QString error;
-    ASSERT_TRUE(ok.parse({QStringLiteral("--layout"), QStringLiteral("a.fr3"), QStringLiteral("--sql"),
-                          QStringLiteral("Orders=select * from orders"), QStringLiteral("--database"),
-                          QStringLiteral("/tmp/x.fdb"), QStringLiteral("--out"), QStringLiteral("r.PDF")},
-                         &error))
+    ASSERT_TRUE(
+        ok.parse({QStringLiteral("--layout"), QStringLiteral("a.fr3"), QStringLiteral("--sql"),
+                  QStringLiteral("Orders=select * from orders"), QStringLiteral("--database"),
+                  QStringLiteral("/tmp/x.fdb"), QStringLiteral("--out"), QStringLiteral("r.PDF")},
+                 &error))
         << error.toStdString();
     EXPECT_EQ(ok.format, QStringLiteral("pdf"));
-    EXPECT_EQ(ok.sql, QStringList{QStringLiteral("Orders=select * from orders")});
+    EXPECT_EQ(ok.sql, QStringList {QStringLiteral("Orders=select * from orders")});
 
     const struct
     {
@@ -144,14 +149,17 @@ TEST(ReportCommand, ParsesAndRefusesOptions)
         const char *error;
     } cases[] = {
         {{QStringLiteral("--layout"), QStringLiteral("a.fr3")}, "--out is missing."},
-        {{QStringLiteral("--out"), QStringLiteral("a.pdf")}, "--layout or --export-report is missing."},
-        {{QStringLiteral("--layout"), QStringLiteral("a"), QStringLiteral("--out"), QStringLiteral("a.doc")},
+        {{QStringLiteral("--out"), QStringLiteral("a.pdf")},
+         "--layout or --export-report is missing."},
+        {{QStringLiteral("--layout"), QStringLiteral("a"), QStringLiteral("--out"),
+          QStringLiteral("a.doc")},
          "Unknown format \"doc\"."},
         {{QStringLiteral("--layout")}, "--layout needs a value."},
-        {{QStringLiteral("--export-report"), QStringLiteral("x")}, "--export-report needs a number, not \"x\"."},
+        {{QStringLiteral("--export-report"), QStringLiteral("x")},
+         "--export-report needs a number, not \"x\"."},
         {{QStringLiteral("--verbose")}, "Unknown option --verbose."},
-        {{QStringLiteral("--layout"), QStringLiteral("a"), QStringLiteral("--sql"), QStringLiteral("A=select 1"),
-          QStringLiteral("--out"), QStringLiteral("a.pdf")},
+        {{QStringLiteral("--layout"), QStringLiteral("a"), QStringLiteral("--sql"),
+          QStringLiteral("A=select 1"), QStringLiteral("--out"), QStringLiteral("a.pdf")},
          "--sql needs --database."},
     };
     for (const auto &c : cases) {
@@ -168,8 +176,9 @@ TEST(ReportCommand, StoredReportComesFromTheProgram)
     QTemporaryDir dir;
     ReportCommandLine cmd;
     QString error;
-    ASSERT_TRUE(cmd.parse({QStringLiteral("--export-report"), QStringLiteral("203"), QStringLiteral("--key"),
-                           QStringLiteral("7"), QStringLiteral("--out"), dir.filePath(QStringLiteral("i.pdf"))},
+    ASSERT_TRUE(cmd.parse({QStringLiteral("--export-report"), QStringLiteral("203"),
+                           QStringLiteral("--key"), QStringLiteral("7"), QStringLiteral("--out"),
+                           dir.filePath(QStringLiteral("i.pdf"))},
                           &error));
     QString log;
     QTextStream err(&log);
@@ -206,14 +215,22 @@ TEST(ReportCommand, SqlDataSetsOnADatabase)
         Database db;
         db.attach(tdb.path(), test::TempDatabase::user(), test::TempDatabase::password());
         Transaction tr(db, Transaction::Mode::ReadWrite);
-        db.executeImmediate(tr, QStringLiteral("create table orders (keyid integer, orderno varchar(10))"));
-        db.executeImmediate(tr, QStringLiteral("create table lines (fkeyid integer, item varchar(20), amount numeric(15,2))"));
+        db.executeImmediate(
+            tr, QStringLiteral("create table orders (keyid integer, orderno varchar(10))"));
+        db.executeImmediate(
+            tr,
+            QStringLiteral(
+                "create table lines (fkeyid integer, item varchar(20), amount numeric(15,2))"));
         tr.commit();
         for (int o = 1; o <= 3; ++o) {
-            db.executeImmediate(tr, QStringLiteral("insert into orders values (%1, 'SO%1')").arg(o));
+            db.executeImmediate(tr,
+                                QStringLiteral("insert into orders values (%1, 'SO%1')").arg(o));
             for (int l = 1; l <= o; ++l)
-                db.executeImmediate(tr, QStringLiteral("insert into lines values (%1, 'Item %2', %3)")
-                                            .arg(o).arg(l).arg(o * 10 + l));
+                db.executeImmediate(tr,
+                                    QStringLiteral("insert into lines values (%1, 'Item %2', %3)")
+                                        .arg(o)
+                                        .arg(l)
+                                        .arg(o * 10 + l));
         }
         tr.commit();
         db.detach();
@@ -222,14 +239,16 @@ TEST(ReportCommand, SqlDataSetsOnADatabase)
     ReportPage *page = doc.addPage();
     ReportBand *m = page->addBand(BandType::MasterData, QStringLiteral("M"), 6);
     m->dataSet = QStringLiteral("Orders");
-    m->add<TextObject>(QStringLiteral("O"), QRectF(0, 0, 60, 6))->text = QStringLiteral("[Orders.\"Order No\"]");
+    m->add<TextObject>(QStringLiteral("O"), QRectF(0, 0, 60, 6))->text
+        = QStringLiteral("[Orders.\"Order No\"]");
     ReportBand *d = page->addBand(BandType::DetailData, QStringLiteral("D"), 6);
     d->dataSet = QStringLiteral("Lines");
-    d->add<TextObject>(QStringLiteral("L"), QRectF(0, 0, 60, 6))->text =
-        QStringLiteral("[Lines.\"ITEM\"] [Lines.\"AMOUNT\"]");
+    d->add<TextObject>(QStringLiteral("L"), QRectF(0, 0, 60, 6))->text
+        = QStringLiteral("[Lines.\"ITEM\"] [Lines.\"AMOUNT\"]");
     page->addBand(BandType::ReportSummary, QStringLiteral("S"), 6)
-        ->add<TextObject>(QStringLiteral("T"), QRectF(0, 0, 60, 6))->text =
-        QStringLiteral("Total [SUM(Lines.\"AMOUNT\", D)]");
+        ->add<TextObject>(QStringLiteral("T"), QRectF(0, 0, 60, 6))
+        ->text
+        = QStringLiteral("Total [SUM(Lines.\"AMOUNT\", D)]");
     QTemporaryDir dir;
     QFile layout(dir.filePath(QStringLiteral("l.fr3")));
     ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
@@ -238,16 +257,17 @@ TEST(ReportCommand, SqlDataSetsOnADatabase)
 
     ReportCommandLine cmd;
     QString error;
-    ASSERT_TRUE(cmd.parse({QStringLiteral("--layout"), layout.fileName(), QStringLiteral("--database"), tdb.path(),
-                           QStringLiteral("--user"), test::TempDatabase::user(), QStringLiteral("--password"),
-                           test::TempDatabase::password(), QStringLiteral("--sql"),
-                           QStringLiteral("Orders=select keyid, orderno from orders order by keyid"),
-                           QStringLiteral("--fields"), QStringLiteral("Orders=-KEYID=KEYID;ORDERNO=Order No"),
-                           QStringLiteral("--sql"),
-                           QStringLiteral("Lines=select item, amount from lines where fkeyid = :KEYID order by item"),
-                           QStringLiteral("--master"), QStringLiteral("Lines=Orders"), QStringLiteral("--out"),
-                           dir.filePath(QStringLiteral("o.pdf"))},
-                          &error))
+    ASSERT_TRUE(cmd.parse(
+        {QStringLiteral("--layout"), layout.fileName(), QStringLiteral("--database"), tdb.path(),
+         QStringLiteral("--user"), test::TempDatabase::user(), QStringLiteral("--password"),
+         test::TempDatabase::password(), QStringLiteral("--sql"),
+         QStringLiteral("Orders=select keyid, orderno from orders order by keyid"),
+         QStringLiteral("--fields"), QStringLiteral("Orders=-KEYID=KEYID;ORDERNO=Order No"),
+         QStringLiteral("--sql"),
+         QStringLiteral("Lines=select item, amount from lines where fkeyid = :KEYID order by item"),
+         QStringLiteral("--master"), QStringLiteral("Lines=Orders"), QStringLiteral("--out"),
+         dir.filePath(QStringLiteral("o.pdf"))},
+        &error))
         << error.toStdString();
     QString log;
     QTextStream err(&log);
@@ -256,8 +276,9 @@ TEST(ReportCommand, SqlDataSetsOnADatabase)
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     QString flat = text.simplified();
-    EXPECT_TRUE(flat.contains(QLatin1String("SO1 Item 1 11 SO2 Item 1 21 Item 2 22 SO3 Item 1 31 Item 2 32 "
-                                            "Item 3 33 Total 150")))
+    EXPECT_TRUE(
+        flat.contains(QLatin1String("SO1 Item 1 11 SO2 Item 1 21 Item 2 22 SO3 Item 1 31 Item 2 32 "
+                                    "Item 3 33 Total 150")))
         << flat.toStdString();
 
     // A statement the database refuses: its own message, exit code 1.

@@ -18,10 +18,11 @@ class Expressions : public ::testing::Test
 protected:
     Expressions()
         : people(QStringLiteral("Sales Person"),
-                 QList<ReportField>{{QStringLiteral("KEYID"), QStringLiteral("KEYID"), true},
-                                    {QStringLiteral("SALESPERSON"), QStringLiteral("Sales Person"), false},
-                                    {QStringLiteral("COMMRATE"), QStringLiteral("Commission Rate"), false},
-                                    {QStringLiteral("JOINED"), QStringLiteral("Joined"), false}})
+                 QList<ReportField> {
+                     {QStringLiteral("KEYID"), QStringLiteral("KEYID"), true},
+                     {QStringLiteral("SALESPERSON"), QStringLiteral("Sales Person"), false},
+                     {QStringLiteral("COMMRATE"), QStringLiteral("Commission Rate"), false},
+                     {QStringLiteral("JOINED"), QStringLiteral("Joined"), false}})
     {
         people.addRow({1, QStringLiteral("Ann"), 2.5, QDate(2023, 1, 31)});
         people.addRow({2, QStringLiteral("Bob"), 1234.5, QDate(2024, 2, 29)});
@@ -32,7 +33,8 @@ protected:
 
     // Text of each printed object named `object`, in order, for a master band over the people
     // holding one text object with `text` (and a summary band with `summary` when given).
-    QStringList print(const QString &text, const QString &format = QString(),
+    QStringList print(const QString &text,
+                      const QString &format = QString(),
                       const QString &summary = QString())
     {
         player.clear();
@@ -70,21 +72,26 @@ TEST_F(Expressions, FieldsVariablesAndFormats)
         QStringList expected;
     } cases[] = {
         {"[Sales Person.\"Sales Person\"]", "", {"Ann", "Bob", "Cy"}},
-        {"No [Line#]: [Sales Person.\"Sales Person\"] ([Sales Person.\"KEYID\"])", "",
+        {"No [Line#]: [Sales Person.\"Sales Person\"] ([Sales Person.\"KEYID\"])",
+         "",
          {"No 1: Ann (1)", "No 2: Bob (2)", "No 3: Cy (3)"}},
         {"[Sales Person.\"Commission Rate\"]", "", {"2.5", "1234.5", ""}},
         {"[Sales Person.\"Commission Rate\"]", "#,##0.00", {"2.50", "1,234.50", ""}},
         {"[Sales Person.\"Commission Rate\" * 2]", "", {"5", "2469", "0"}},
-        {"[Sales Person.\"Sales Person\" + ' / ' + Sales Person.\"Sales Person\".length]", "",
+        {"[Sales Person.\"Sales Person\" + ' / ' + Sales Person.\"Sales Person\".length]",
+         "",
          {"Ann / 3", "Bob / 3", "Cy / 2"}},
-        {"[IIF(Line# > 1, 'more', 'first')] [uppercase(Sales Person.\"Sales Person\")]", "",
+        {"[IIF(Line# > 1, 'more', 'first')] [uppercase(Sales Person.\"Sales Person\")]",
+         "",
          {"first ANN", "more BOB", "more CY"}},
         {"[FormatFloat('0.0', Sales Person.\"Commission Rate\")]", "", {"2.5", "1234.5", "0.0"}},
-        {"[FormatDateTime('yyyy-MM-dd', Sales Person.\"Joined\")]", "",
+        {"[FormatDateTime('yyyy-MM-dd', Sales Person.\"Joined\")]",
+         "",
          {"2023-01-31", "2024-02-29", ""}},
         {"['unclosed] [", "", {"['unclosed] [", "['unclosed] [", "['unclosed] ["}},
-        {"Literal [ bracket and [\"a]b\"]", "", {"Literal [ bracket and a]b", "Literal [ bracket and a]b",
-                                                 "Literal [ bracket and a]b"}},
+        {"Literal [ bracket and [\"a]b\"]",
+         "",
+         {"Literal [ bracket and a]b", "Literal [ bracket and a]b", "Literal [ bracket and a]b"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(print(QString::fromUtf8(c.text), QString::fromUtf8(c.format)), c.expected)
@@ -94,20 +101,23 @@ TEST_F(Expressions, FieldsVariablesAndFormats)
 
 TEST_F(Expressions, PageAndDateVariables)
 {
-    const QStringList out = print(QStringLiteral("[Page#]/[TotalPages#] [FormatDateTime('dd.MM.yyyy hh:mm', Date)] [FormatDateTime('hh:mm:ss', Time)]"));
+    const QStringList out
+        = print(QStringLiteral("[Page#]/[TotalPages#] [FormatDateTime('dd.MM.yyyy hh:mm', Date)] "
+                               "[FormatDateTime('hh:mm:ss', Time)]"));
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out.at(0), QStringLiteral("1/1 06.05.2024 00:00 07:08:09"));
 }
 
 TEST_F(Expressions, AggregatesOverTheDataBand)
 {
-    const QStringList out = print(QStringLiteral("[Sales Person.\"Sales Person\"]"), QString(),
-                                  QStringLiteral("[SUM(Sales Person.\"Commission Rate\")] [COUNT(Rows)] "
-                                                 "[COUNT(Sales Person.\"Commission Rate\")] "
-                                                 "[MIN(Sales Person.\"Sales Person\")] "
-                                                 "[MAX(Sales Person.\"Commission Rate\")] "
-                                                 "[AVG(Sales Person.\"Commission Rate\")] "
-                                                 "[sum(Sales Person.\"Commission Rate\" * 2, Rows)]"));
+    const QStringList out
+        = print(QStringLiteral("[Sales Person.\"Sales Person\"]"), QString(),
+                QStringLiteral("[SUM(Sales Person.\"Commission Rate\")] [COUNT(Rows)] "
+                               "[COUNT(Sales Person.\"Commission Rate\")] "
+                               "[MIN(Sales Person.\"Sales Person\")] "
+                               "[MAX(Sales Person.\"Commission Rate\")] "
+                               "[AVG(Sales Person.\"Commission Rate\")] "
+                               "[sum(Sales Person.\"Commission Rate\" * 2, Rows)]"));
     ASSERT_EQ(out.size(), 4);
     // NULL values are left out of counts, minimums and averages.
     EXPECT_EQ(out.at(3), QStringLiteral("1237 3 2 Ann 1234.5 618.5 2474"));
@@ -116,10 +126,13 @@ TEST_F(Expressions, AggregatesOverTheDataBand)
 TEST_F(Expressions, NumToLettersFromALayout)
 {
     NumToLettersFunction registration;
-    const QStringList out = print(QStringLiteral("[numtoletters(Sales Person.\"Commission Rate\")]"));
-    EXPECT_EQ(out, QStringList({QStringLiteral("Two and Cents 50/100 Only"),
-                                QStringLiteral("One Thousand Two Hundred Thirty Four and Cents 50/100 Only"),
-                                QStringLiteral("0/100 Only")}));
+    const QStringList out
+        = print(QStringLiteral("[numtoletters(Sales Person.\"Commission Rate\")]"));
+    EXPECT_EQ(
+        out,
+        QStringList({QStringLiteral("Two and Cents 50/100 Only"),
+                     QStringLiteral("One Thousand Two Hundred Thirty Four and Cents 50/100 Only"),
+                     QStringLiteral("0/100 Only")}));
 }
 
 TEST_F(Expressions, LayoutVariables)
@@ -130,7 +143,8 @@ TEST_F(Expressions, LayoutVariables)
     doc.variables.append({QStringLiteral("Label"), QStringLiteral("'#' + double")});
     ReportBand *band = doc.addPage()->addBand(BandType::MasterData, QStringLiteral("Rows"), 6);
     band->dataSet = QStringLiteral("Sales Person");
-    band->add<TextObject>(QStringLiteral("V"), QRectF(0, 0, 50, 6))->text = QStringLiteral("[Label]");
+    band->add<TextObject>(QStringLiteral("V"), QRectF(0, 0, 50, 6))->text
+        = QStringLiteral("[Label]");
     player.prepare();
     EXPECT_EQ(player.pages().pages.at(0).text(), QStringLiteral("#2\n#4\n#6"));
 }
@@ -143,8 +157,10 @@ TEST_F(Expressions, FailuresNameTheirCause)
         const char *message;
     } cases[] = {
         {"[Nobody.\"Name\"]", "The report uses the data set \"Nobody\", which is not available."},
-        {"[Sales Person.\"Shoe Size\"]", "The data set \"Sales Person\" has no field \"Shoe Size\"."},
-        {"[Sales Person.\"Sales Person\" +]", "Value: Expression [Sales Person.\"Sales Person\" +]: SyntaxError"},
+        {"[Sales Person.\"Shoe Size\"]",
+         "The data set \"Sales Person\" has no field \"Shoe Size\"."},
+        {"[Sales Person.\"Sales Person\" +]",
+         "Value: Expression [Sales Person.\"Sales Person\" +]: SyntaxError"},
         {"[undefinedThing * 2]", "ReferenceError: undefinedThing is not defined"},
         {"[Pages#]", "unknown report variable Pages#"},
         {"[SUM(SUM(Sales Person.\"KEYID\"))]", "an aggregate cannot contain another aggregate"},

@@ -157,16 +157,17 @@ TEST(Layout, RefusesWhatIsNotOneOfOurLayouts)
     } cases[] = {
         {"empty", QByteArray(), "The report layout is empty."},
         {"another program's XML layout",
-         QByteArray("<?xml version=\"1.0\"?><TfrxReport Version=\"6\"><TfrxReportPage/></TfrxReport>"),
+         QByteArray(
+             "<?xml version=\"1.0\"?><TfrxReport Version=\"6\"><TfrxReportPage/></TfrxReport>"),
          "The data is not a Kx report layout."},
         {"a PDF file", QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj"),
          "The data is not a Kx report layout."},
         {"plain text", QByteArray("hello"), "The data is not a Kx report layout."},
-        {"gzip of something else", gzipCompress("just text"), "The data is not a Kx report layout."},
+        {"gzip of something else", gzipCompress("just text"),
+         "The data is not a Kx report layout."},
         {"damaged gzip", truncatedGzip, "The compressed layout is damaged."},
         {"newer format", newer, "The report layout was written in format 7 by a newer version"},
-        {"no version", QByteArray("<kxreport><page/></kxreport>"),
-         "no valid format version"},
+        {"no version", QByteArray("<kxreport><page/></kxreport>"), "no valid format version"},
         {"unknown element",
          QByteArray("<kxreport formatVersion=\"1\"><page><band type=\"masterData\"><chart/></band>"
                     "</page></kxreport>"),
@@ -175,11 +176,13 @@ TEST(Layout, RefusesWhatIsNotOneOfOurLayouts)
          QByteArray("<kxreport formatVersion=\"1\"><page colour=\"red\"/></kxreport>"),
          "unknown attribute \"colour\" of <page>"},
         {"unknown band type",
-         QByteArray("<kxreport formatVersion=\"1\"><page><band type=\"footer\"/></page></kxreport>"),
+         QByteArray(
+             "<kxreport formatVersion=\"1\"><page><band type=\"footer\"/></page></kxreport>"),
          "unknown band type \"footer\""},
         {"bad number",
-         QByteArray("<kxreport formatVersion=\"1\"><page>\n<band type=\"masterData\" height=\"1,5\"/>"
-                    "</page></kxreport>"),
+         QByteArray(
+             "<kxreport formatVersion=\"1\"><page>\n<band type=\"masterData\" height=\"1,5\"/>"
+             "</page></kxreport>"),
          "(line 2): \"1,5\" is not a number in \"height\""},
         {"object without geometry",
          QByteArray("<kxreport formatVersion=\"1\"><page><band type=\"masterData\"><text x=\"1\"/>"
@@ -219,8 +222,9 @@ TEST(Layout, FindObjectAndAppendLines)
     memo->text.clear();
     memo->appendLine(QStringLiteral("1. Customer = 'A' and"));
     memo->appendLine(QStringLiteral("2. Amount > 10"));
-    EXPECT_EQ(memo->lines(),
-              QStringList({QStringLiteral("1. Customer = 'A' and"), QStringLiteral("2. Amount > 10")}));
+    EXPECT_EQ(
+        memo->lines(),
+        QStringList({QStringLiteral("1. Customer = 'A' and"), QStringLiteral("2. Amount > 10")}));
 
     // A copy is deep: changing it leaves the original alone.
     ReportDocument copy = doc;

@@ -26,12 +26,14 @@ TEST(NumToLetters, ExamplesAndEdgeCases)
         {1234.56, "One Thousand Two Hundred Thirty Four and Cents 56/100 Only"},
         {1000000, "One Million Only"},
         {2000000000, "Two Billion Only"},
-        {4294967295.0, "Four Billion Two Hundred Ninety Four Million Nine Hundred Sixty Seven "
-                       "Thousand Two Hundred Ninety Five Only"},
+        {4294967295.0,
+         "Four Billion Two Hundred Ninety Four Million Nine Hundred Sixty Seven "
+         "Thousand Two Hundred Ninety Five Only"},
         {0.5, "50/100 Only"},
         {0, "0/100 Only"},
-        {4294967295.99, "Four Billion Two Hundred Ninety Four Million Nine Hundred Sixty Seven "
-                        "Thousand Two Hundred Ninety Five and Cents 99/100 Only"},
+        {4294967295.99,
+         "Four Billion Two Hundred Ninety Four Million Nine Hundred Sixty Seven "
+         "Thousand Two Hundred Ninety Five and Cents 99/100 Only"},
         {5000000000.0, "0/100 Only"},
         {-12.25, "-25/100 Only"},
         {12.125, "Twelve and Cents 12/100 Only"},

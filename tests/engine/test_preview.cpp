@@ -30,7 +30,8 @@ namespace {
 
 QByteArray sampleBytes(const QString &name)
 {
-    QFile f(test::TempDatabase::sourceDir() + QStringLiteral("/reports/engine/tool/samples/") + name);
+    QFile f(test::TempDatabase::sourceDir() + QStringLiteral("/reports/engine/tool/samples/")
+            + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -95,7 +96,7 @@ TEST_F(Preview, ZoomAndNavigation)
 
     preview->zoomIn();
     EXPECT_DOUBLE_EQ(preview->zoom(), 1.25);
-    EXPECT_EQ(preview->currentPage(), 2);  // zooming keeps the page
+    EXPECT_EQ(preview->currentPage(), 2); // zooming keeps the page
     preview->zoomOut();
     preview->zoomOut();
     EXPECT_DOUBLE_EQ(preview->zoom(), 0.75);
@@ -120,7 +121,7 @@ TEST_F(Preview, FindMovesThroughMatchesAndSaysWhenThereIsNone)
     EXPECT_EQ(preview->currentPage() - 1, preview->pageView()->highlight().page);
     EXPECT_FALSE(preview->findNext(QStringLiteral("no such text")));
     EXPECT_EQ(prompter.informations(),
-              QStringList{QStringLiteral("The text \"no such text\" was not found.")});
+              QStringList {QStringLiteral("The text \"no such text\" was not found.")});
 }
 
 TEST_F(Preview, ExportThroughTheSaveDialog)
@@ -130,7 +131,7 @@ TEST_F(Preview, ExportThroughTheSaveDialog)
     EXPECT_TRUE(prompter.shown.contains(QStringLiteral("save: Export to PDF File")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("copy.pdf"))));
 
-    EXPECT_FALSE(preview->exportTo(QStringLiteral("jpeg")));  // cancelled: no file queued
+    EXPECT_FALSE(preview->exportTo(QStringLiteral("jpeg"))); // cancelled: no file queued
     prompter.files.enqueue(QStringLiteral("/nonexistent/folder/x.jpg"));
     EXPECT_FALSE(preview->exportTo(QStringLiteral("jpeg")));
     ASSERT_EQ(prompter.errors().size(), 1);
@@ -143,13 +144,15 @@ TEST_F(Preview, PageSetupPreparesTheReportAgain)
     landscape.landscape = true;
     ASSERT_TRUE(preview->applyPageSetup(landscape));
     EXPECT_EQ(player.pages().pages.at(0).size, QSizeF(297, 210));
-    EXPECT_GT(preview->pageCount(), 2);  // fewer rows fit on a landscape page
-    EXPECT_EQ(preview->lblPageCount->text().trimmed(), QStringLiteral("of %1").arg(preview->pageCount()));
+    EXPECT_GT(preview->pageCount(), 2); // fewer rows fit on a landscape page
+    EXPECT_EQ(preview->lblPageCount->text().trimmed(),
+              QStringLiteral("of %1").arg(preview->pageCount()));
 
     PageSettings crowded = landscape;
     crowded.margins = QMarginsF(150, 10, 150, 10);
     EXPECT_FALSE(preview->applyPageSetup(crowded));
-    EXPECT_EQ(prompter.errors(), QStringList{QStringLiteral("The margins leave no room on the page.")});
+    EXPECT_EQ(prompter.errors(),
+              QStringList {QStringLiteral("The margins leave no room on the page.")});
     EXPECT_EQ(player.pages().pages.at(0).size, QSizeF(297, 210));
 
     PageSetupDialog dialog;
@@ -170,7 +173,9 @@ TEST_F(Preview, PrintsToAPrinter)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 2);
+    EXPECT_EQ(
+        QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))),
+        2);
 }
 
 TEST(PreviewHandler, ShowReportOpensTheModalPreview)

@@ -37,11 +37,11 @@ class Rendering : public ::testing::Test
 protected:
     Rendering()
         : orders(QStringLiteral("Orders"),
-                 QStringList{QStringLiteral("KEYID"), QStringLiteral("Order No"),
-                             QStringLiteral("Region")}),
-          lines(QStringLiteral("Order Lines"),
-                QStringList{QStringLiteral("FKEYID"), QStringLiteral("Item"),
-                            QStringLiteral("Amount")})
+                 QStringList {QStringLiteral("KEYID"), QStringLiteral("Order No"),
+                              QStringLiteral("Region")})
+        , lines(QStringLiteral("Order Lines"),
+                QStringList {QStringLiteral("FKEYID"), QStringLiteral("Item"),
+                             QStringLiteral("Amount")})
     {
         for (int m = 0; m < kMasters; ++m) {
             orders.addRow({m + 1, QStringLiteral("SO%1").arg(m + 1, 4, 10, QLatin1Char('0')),
@@ -78,9 +78,11 @@ protected:
         text(page->addBand(BandType::MasterFooter, QStringLiteral("AllOrders"), 5),
              QStringLiteral("MF"), QStringLiteral("All orders [COUNT(OrderRow)]"));
         text(page->addBand(BandType::PageFooter, QStringLiteral("PageFooter"), 8),
-             QStringLiteral("PF"), QStringLiteral("Page total [SUM(Order Lines.\"Amount\", LineRow)]"));
+             QStringLiteral("PF"),
+             QStringLiteral("Page total [SUM(Order Lines.\"Amount\", LineRow)]"));
         text(page->addBand(BandType::ReportSummary, QStringLiteral("Summary"), 5),
-             QStringLiteral("RS"), QStringLiteral("Grand total [SUM(Order Lines.\"Amount\", LineRow)]"));
+             QStringLiteral("RS"),
+             QStringLiteral("Grand total [SUM(Order Lines.\"Amount\", LineRow)]"));
     }
 
     static QString textOf(const PreparedPage &page, const QString &object)
@@ -119,7 +121,7 @@ TEST_F(Rendering, MasterDetailPagesBandOrderGroupFootersAndPageTotals)
     expected << QStringLiteral("AllOrders") << QStringLiteral("Summary");
     ASSERT_EQ(expected.size(), 4 + 1000 + 1999 + 4 + 2);
     const int pages = static_cast<int>(std::ceil(expected.size() / 50.0));
-    ASSERT_EQ(doc.pageCount(), pages);  // 61
+    ASSERT_EQ(doc.pageCount(), pages); // 61
 
     QStringList body;
     for (int p = 0; p < doc.pageCount(); ++p) {
@@ -159,7 +161,8 @@ TEST_F(Rendering, MasterDetailPagesBandOrderGroupFootersAndPageTotals)
                 total += amountOf(m, l);
         }
         grand += total;
-        footers << QStringLiteral("Region %1 total %2 orders 250").arg(region).arg(total, 0, 'g', 15);
+        footers
+            << QStringLiteral("Region %1 total %2 orders 250").arg(region).arg(total, 0, 'g', 15);
     }
     QStringList printed;
     for (const PreparedPage &page : doc.pages) {
@@ -198,18 +201,19 @@ TEST_F(Rendering, KeptTogetherGroupsStartOnANewPageWhenTheyDoNotFit)
     ReportBand *group = page->addBand(BandType::GroupHeader, QStringLiteral("G"), 5);
     group->condition = QStringLiteral("Math.floor((Orders.\"KEYID\" - 1) / 8)");
     group->keepTogether = true;
-    group->add<TextObject>(QStringLiteral("GH"), QRectF(0, 0, 50, 5))->text =
-        QStringLiteral("Group [Math.floor((Orders.\"KEYID\" - 1) / 8)]");
+    group->add<TextObject>(QStringLiteral("GH"), QRectF(0, 0, 50, 5))->text
+        = QStringLiteral("Group [Math.floor((Orders.\"KEYID\" - 1) / 8)]");
     ReportBand *master = page->addBand(BandType::MasterData, QStringLiteral("M"), 5);
     master->dataSet = QStringLiteral("Orders");
-    master->add<TextObject>(QStringLiteral("MD"), QRectF(0, 0, 50, 5))->text =
-        QStringLiteral("[Orders.\"KEYID\"]");
+    master->add<TextObject>(QStringLiteral("MD"), QRectF(0, 0, 50, 5))->text
+        = QStringLiteral("[Orders.\"KEYID\"]");
     ReportBand *detail = page->addBand(BandType::DetailData, QStringLiteral("D"), 5);
     detail->dataSet = QStringLiteral("Order Lines");
     page->addBand(BandType::GroupFooter, QStringLiteral("F"), 5)
-        ->add<TextObject>(QStringLiteral("GF"), QRectF(0, 0, 80, 5))->text =
-        QStringLiteral("End of [Math.floor((Orders.\"KEYID\" - 1) / 8)]: [COUNT(M)] orders, "
-                       "[SUM(Order Lines.\"Amount\", D)]");
+        ->add<TextObject>(QStringLiteral("GF"), QRectF(0, 0, 80, 5))
+        ->text
+        = QStringLiteral("End of [Math.floor((Orders.\"KEYID\" - 1) / 8)]: [COUNT(M)] orders, "
+                         "[SUM(Order Lines.\"Amount\", D)]");
     player.prepare();
 
     // A group never spans two pages, and each footer counts its own group only.
@@ -234,7 +238,8 @@ TEST_F(Rendering, KeptTogetherGroupsStartOnANewPageWhenTheyDoNotFit)
                 for (int l = 0; l < detailCount(m); ++l)
                     total += amountOf(m, l);
             }
-            EXPECT_EQ(item.text(), QStringLiteral("End of %1: 8 orders, %2").arg(groups).arg(total, 0, 'g', 15));
+            EXPECT_EQ(item.text(),
+                      QStringLiteral("End of %1: 8 orders, %2").arg(groups).arg(total, 0, 'g', 15));
             ++groups;
         }
     }
@@ -248,7 +253,8 @@ TEST_F(Rendering, StretchingTitlesBreaksAndEmptyData)
     player.clear();
     ReportPage *page = player.document().addPage();
     ReportBand *title = page->addBand(BandType::ReportTitle, QStringLiteral("Title"), 10);
-    title->add<TextObject>(QStringLiteral("T"), QRectF(0, 0, 100, 10))->text = QStringLiteral("Title");
+    title->add<TextObject>(QStringLiteral("T"), QRectF(0, 0, 100, 10))->text
+        = QStringLiteral("Title");
     ReportBand *header = page->addBand(BandType::PageHeader, QStringLiteral("Header"), 10);
     header->printOnFirstPage = false;
     ReportBand *master = page->addBand(BandType::MasterData, QStringLiteral("M"), 6);
@@ -256,8 +262,9 @@ TEST_F(Rendering, StretchingTitlesBreaksAndEmptyData)
     master->stretch = true;
     TextObject *memo = master->add<TextObject>(QStringLiteral("Memo"), QRectF(0, 0, 40, 6));
     memo->stretch = true;
-    memo->text = QStringLiteral("[IIf(Orders.\"KEYID\" == 2, 'a long remark that needs several lines "
-                                "in a narrow box of forty millimetres', Orders.\"Order No\")]");
+    memo->text
+        = QStringLiteral("[IIf(Orders.\"KEYID\" == 2, 'a long remark that needs several lines "
+                         "in a narrow box of forty millimetres', Orders.\"Order No\")]");
     auto *rule = master->add<LineObject>(QStringLiteral("Rule"), QRectF(45, 0, 0, 6));
     rule->toBandBottom = true;
     ReportBand *summary = page->addBand(BandType::ReportSummary, QStringLiteral("S"), 10);
@@ -269,10 +276,10 @@ TEST_F(Rendering, StretchingTitlesBreaksAndEmptyData)
     const PageDocument &doc = player.pages();
     ASSERT_EQ(doc.pageCount(), 2);
     const QList<PlacedBand> &b = doc.pages.at(0).bands;
-    ASSERT_EQ(b.size(), 4);  // title, no header on the first page, three rows
+    ASSERT_EQ(b.size(), 4); // title, no header on the first page, three rows
     EXPECT_EQ(b.at(0).name, QStringLiteral("Title"));
     EXPECT_DOUBLE_EQ(b.at(1).height, 6);
-    EXPECT_GT(b.at(2).height, 12);  // the long remark stretched its row
+    EXPECT_GT(b.at(2).height, 12); // the long remark stretched its row
     EXPECT_DOUBLE_EQ(b.at(3).top, b.at(2).top + b.at(2).height);
     int checked = 0;
     for (const PageItem &item : doc.pages.at(0).items) {
@@ -335,12 +342,13 @@ TEST_F(Rendering, LayoutMistakesAreReported)
             player.prepare();
             ADD_FAILURE() << c.message;
         } catch (const ReportError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message)))
+                << e.message().toStdString();
         }
     }
     player.clear();
-    player.document().addPage()->addBand(BandType::MasterData, QStringLiteral("M"), 5)->dataSet =
-        QStringLiteral("Invoice");
+    player.document().addPage()->addBand(BandType::MasterData, QStringLiteral("M"), 5)->dataSet
+        = QStringLiteral("Invoice");
     EXPECT_THROW(player.prepare(), ReportError);
     EXPECT_FALSE(player.isPrepared());
 }

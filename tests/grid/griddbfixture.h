@@ -79,12 +79,12 @@ protected:
     Dataset *openCustomers()
     {
         Dataset *ds = dm.dtMainHdr;
-        ds->setStatements(
-            QStringLiteral("SELECT * FROM CUSTOMER ORDER BY KEYID"),
-            QStringLiteral("SELECT * FROM CUSTOMER WHERE KEYID=:OLD_KEYID"), QString(),
-            QStringLiteral("UPDATE CUSTOMER SET AMOUNT=:AMOUNT, CONTACT=:CONTACT "
-                           "WHERE KEYID=:OLD_KEYID"),
-            QString());
+        ds->setStatements(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY KEYID"),
+                          QStringLiteral("SELECT * FROM CUSTOMER WHERE KEYID=:OLD_KEYID"),
+                          QString(),
+                          QStringLiteral("UPDATE CUSTOMER SET AMOUNT=:AMOUNT, CONTACT=:CONTACT "
+                                         "WHERE KEYID=:OLD_KEYID"),
+                          QString());
         ds->open();
         return ds;
     }
@@ -95,8 +95,8 @@ protected:
             QStringLiteral("SELECT * FROM %1 ORDER BY FKEYID, KEYID").arg(table),
             QStringLiteral("SELECT * FROM %1 WHERE KEYID=:OLD_KEYID").arg(table),
             QStringLiteral("INSERT INTO %1 (KEYID, FKEYID, %2) VALUES (:KEYID, :FKEYID, :%3)")
-                .arg(table, columns, QString(columns).replace(QLatin1Char(','),
-                                                              QStringLiteral(",:"))),
+                .arg(table, columns,
+                     QString(columns).replace(QLatin1Char(','), QStringLiteral(",:"))),
             QString(), QStringLiteral("DELETE FROM %1 WHERE KEYID=:OLD_KEYID").arg(table));
         ds->open();
         return ds;
@@ -128,11 +128,12 @@ protected:
         ordersDecl.name = QStringLiteral("tvOrders");
         ordersDecl.caption = QStringLiteral("Orders");
         ordersDecl.tag = 11;
-        ordersDecl.columns = {shownColumn(QStringLiteral("ITEM"), QStringLiteral("Item")),
-                          shownColumn(QStringLiteral("QTY"), QStringLiteral("Qty")),
-                          neverColumn(QStringLiteral("KEYID")), neverColumn(QStringLiteral("FKEYID"))};
+        ordersDecl.columns
+            = {shownColumn(QStringLiteral("ITEM"), QStringLiteral("Item")),
+               shownColumn(QStringLiteral("QTY"), QStringLiteral("Qty")),
+               neverColumn(QStringLiteral("KEYID")), neverColumn(QStringLiteral("FKEYID"))};
         ordersDecl.footer = {countOf(QStringLiteral("ITEM"), QStringLiteral("Line(s): 0")),
-                         sumOf(QStringLiteral("QTY"), QStringLiteral("Qty: ##0"))};
+                             sumOf(QStringLiteral("QTY"), QStringLiteral("Qty: ##0"))};
         ordersDecl.model = dm.dtCoreDet->model();
         ordersDecl.detailKeyField = QStringLiteral("FKEYID");
 
@@ -140,9 +141,9 @@ protected:
         paymentsDecl.name = QStringLiteral("tvPayments");
         paymentsDecl.caption = QStringLiteral("Payments");
         paymentsDecl.tag = 12;
-        paymentsDecl.columns = {shownColumn(QStringLiteral("PAID"), QStringLiteral("Paid")),
-                            neverColumn(QStringLiteral("KEYID")),
-                            neverColumn(QStringLiteral("FKEYID"))};
+        paymentsDecl.columns
+            = {shownColumn(QStringLiteral("PAID"), QStringLiteral("Paid")),
+               neverColumn(QStringLiteral("KEYID")), neverColumn(QStringLiteral("FKEYID"))};
         paymentsDecl.footer = {sumOf(QStringLiteral("PAID"), QStringLiteral("Paid: ###,##0.00"))};
         paymentsDecl.model = dm.dtCoreDet1->model();
         paymentsDecl.detailKeyField = QStringLiteral("FKEYID");

@@ -24,8 +24,8 @@ using kx::test::GridDbTest;
 namespace {
 
 // Delivers a dragged column to a drop target the way a drag and drop ends.
-void dropColumn(QWidget *target, GridView *view, GridColumn *column, const QString &origin,
-                QPoint pos)
+void dropColumn(
+    QWidget *target, GridView *view, GridColumn *column, const QString &origin, QPoint pos)
 {
     std::unique_ptr<QMimeData> mime(GridColumnMime::create(view, column->index(), origin));
     QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -93,7 +93,7 @@ TEST_F(GridDbTest, LayoutFileBringsBackColumnsSortingAndGroupingButNotTheFilter)
     GridLayout stored;
     QString error;
     ASSERT_TRUE(GridLayoutFile::read(master->layoutFileName(), &stored, &error));
-    ASSERT_EQ(stored.filter.size(), 1);  // the filter is kept in the file...
+    ASSERT_EQ(stored.filter.size(), 1); // the filter is kept in the file...
     EXPECT_EQ(stored.summaries.size(), 2);
 
     // ...but a new widget loading the file takes only columns, sorting and grouping.
@@ -112,7 +112,7 @@ TEST_F(GridDbTest, LayoutFileBringsBackColumnsSortingAndGroupingButNotTheFilter)
     EXPECT_EQ(fresh.grouping()[0].field, QStringLiteral("GROUPING"));
     EXPECT_TRUE(fresh.filterText(QStringLiteral("CUSTOMERNAME")).isEmpty());
     EXPECT_EQ(fresh.rowCount(), 5);
-    EXPECT_EQ(fresh.currentLayout().columns[1].width, 222);  // the contact column's width
+    EXPECT_EQ(fresh.currentLayout().columns[1].width, 222); // the contact column's width
     EXPECT_TRUE(prompter.shown.isEmpty());
 
     // The designed layout comes back on request; a missing file leaves it, silently.
@@ -152,14 +152,16 @@ TEST_F(GridDbTest, PopupCellResetsItsResultToCancelOnEachOpening)
     QList<int> rows;
     GridViewDecl decl = customerDecl();
     decl.details.clear();
-    GridColumnDecl action = actionColumn(QStringLiteral("tvCustomerEndProcess"),
-                                         QStringLiteral("End Process"));
+    GridColumnDecl action
+        = actionColumn(QStringLiteral("tvCustomerEndProcess"), QStringLiteral("End Process"));
     action.popupPanel = panel;
     action.onPopup = [&](GridPopupEvent &e) {
         atOpening << e.result << GridPopup::active()->result();
         rows << e.row;
     };
-    action.onCloseQuery = [&](GridPopupEvent &e) { atClosing << e.result; };
+    action.onCloseQuery = [&](GridPopupEvent &e) {
+        atClosing << e.result;
+    };
     action.canOpen = [](const GridView &v, int row) {
         return v.value(row, QStringLiteral("GROUPING")).toString() == QLatin1String("RETAIL");
     };
@@ -183,19 +185,20 @@ TEST_F(GridDbTest, PopupCellResetsItsResultToCancelOnEachOpening)
     EXPECT_EQ(atClosing, QList<PopupResult>({PopupResult::Ok}));
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed[0][2].value<PopupResult>(), PopupResult::Ok);
-    EXPECT_EQ(panel->parentWidget(), &form);  // given back to its form, hidden
+    EXPECT_EQ(panel->parentWidget(), &form); // given back to its form, hidden
     EXPECT_TRUE(panel->isHidden());
 
-    view.clickCellButton(col, 2);  // the next opening starts from Cancel again
+    view.clickCellButton(col, 2); // the next opening starts from Cancel again
     ASSERT_NE(GridPopup::active(), nullptr);
     QTest::keyClick(cancel, Qt::Key_Escape);
-    EXPECT_EQ(atOpening, QList<PopupResult>({PopupResult::Cancel, PopupResult::Cancel,
-                                             PopupResult::Cancel, PopupResult::Cancel}));
+    EXPECT_EQ(atOpening,
+              QList<PopupResult>({PopupResult::Cancel, PopupResult::Cancel, PopupResult::Cancel,
+                                  PopupResult::Cancel}));
     EXPECT_EQ(atClosing, QList<PopupResult>({PopupResult::Ok, PopupResult::Cancel}));
     EXPECT_EQ(rows, QList<int>({0, 2}));
     EXPECT_EQ(view.focusedRow(), 2);
 
-    view.clickCellButton(col, 1);  // a WHOLESALE row: the cell does not open
+    view.clickCellButton(col, 1); // a WHOLESALE row: the cell does not open
     EXPECT_EQ(GridPopup::active(), nullptr);
     EXPECT_EQ(rows.size(), 2);
 }
@@ -215,9 +218,9 @@ TEST_F(GridDbTest, ScreenshotsOfAGroupedViewAndOfAMasterWithTwoDetailTabs)
     const QImage grouped = grid->grab().toImage();
     keepShot(grouped, QStringLiteral("grid-grouped.png"));
     const GridStyleSheet &st = gridStyle();
-    EXPECT_GT(colourCount(grouped, st.group), 200);        // group rows
-    EXPECT_GT(colourCount(grouped, st.footer), 1000);      // group footers and the footer
-    EXPECT_GT(colourCount(grouped, st.groupByBox), 1000);  // the group-by box
+    EXPECT_GT(colourCount(grouped, st.group), 200); // group rows
+    EXPECT_GT(colourCount(grouped, st.footer), 1000); // group footers and the footer
+    EXPECT_GT(colourCount(grouped, st.groupByBox), 1000); // the group-by box
     EXPECT_GT(colourCount(grouped, st.header), 1000);
     auto *bar = master->findChild<GridFooterBar *>();
     ASSERT_NE(bar, nullptr);
@@ -237,5 +240,5 @@ TEST_F(GridDbTest, ScreenshotsOfAGroupedViewAndOfAMasterWithTwoDetailTabs)
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Payments"));
     EXPECT_TRUE(orders->isVisible());
     EXPECT_EQ(texts(orders, QStringLiteral("ITEM")), QStringList({"gear"}));
-    EXPECT_GT(colourCount(details, st.selection), 500);  // the focused master row
+    EXPECT_GT(colourCount(details, st.selection), 500); // the focused master row
 }

@@ -47,16 +47,19 @@ TEST_F(GridDbTest, FooterAndGroupSummariesFollowTheFilter)
     EXPECT_EQ(master->tree()->index(0, 0).data().toString(), QStringLiteral("Grouping : RETAIL"));
     QModelIndex retail = groupFooter(master, QStringLiteral("RETAIL"));
     EXPECT_EQ(cell(retail, master, QStringLiteral("CUSTOMERNAME")), QStringLiteral("Line(s): 3"));
-    EXPECT_EQ(cell(retail, master, QStringLiteral("AMOUNT")), QStringLiteral("Total Amt: 1,150.75"));
+    EXPECT_EQ(cell(retail, master, QStringLiteral("AMOUNT")),
+              QStringLiteral("Total Amt: 1,150.75"));
     QModelIndex wholesale = groupFooter(master, QStringLiteral("WHOLESALE"));
-    EXPECT_EQ(cell(wholesale, master, QStringLiteral("AMOUNT")), QStringLiteral("Total Amt: 200.00"));
+    EXPECT_EQ(cell(wholesale, master, QStringLiteral("AMOUNT")),
+              QStringLiteral("Total Amt: 200.00"));
 
     master->setFilterText(QStringLiteral("AMOUNT"), QStringLiteral(">100"));
     EXPECT_EQ(master->footerText(0), QStringLiteral("Line(s): 3"));
     EXPECT_EQ(master->footerText(1), QStringLiteral("Total Amt: 1,300.75"));
     retail = groupFooter(master, QStringLiteral("RETAIL"));
     EXPECT_EQ(cell(retail, master, QStringLiteral("CUSTOMERNAME")), QStringLiteral("Line(s): 2"));
-    EXPECT_EQ(cell(retail, master, QStringLiteral("AMOUNT")), QStringLiteral("Total Amt: 1,100.75"));
+    EXPECT_EQ(cell(retail, master, QStringLiteral("AMOUNT")),
+              QStringLiteral("Total Amt: 1,100.75"));
     EXPECT_EQ(master->filterDescription(), QStringLiteral("[Amount] > 100"));
 
     // An edited amount counts at once.
@@ -68,14 +71,14 @@ TEST_F(GridDbTest, FooterAndGroupSummariesFollowTheFilter)
 TEST_F(GridDbTest, DetailRowsAreThoseOfTheFocusedMasterRow)
 {
     buildGrid();
-    ASSERT_TRUE(master->setFocusedRow(0));  // KEYID 1
+    ASSERT_TRUE(master->setFocusedRow(0)); // KEYID 1
     EXPECT_EQ(texts(orders, QStringLiteral("ITEM")), QStringList({"bolt", "nut"}));
     EXPECT_EQ(orders->footerText(1), QStringLiteral("Qty: 12"));
     EXPECT_EQ(texts(payments, QStringLiteral("PAID")), QStringList({"80"}));
-    ASSERT_TRUE(master->setFocusedRow(1));  // no orders
+    ASSERT_TRUE(master->setFocusedRow(1)); // no orders
     EXPECT_EQ(orders->rowCount(), 0);
     EXPECT_EQ(orders->footerText(0), QStringLiteral("Line(s): 0"));
-    ASSERT_TRUE(master->setFocusedRow(2));  // KEYID 3
+    ASSERT_TRUE(master->setFocusedRow(2)); // KEYID 3
     EXPECT_EQ(texts(orders, QStringLiteral("ITEM")), QStringList({"gear"}));
     EXPECT_EQ(payments->footerText(0), QStringLiteral("Paid: 750.50"));
     // The grid and the datasets follow each other.
@@ -138,11 +141,11 @@ TEST_F(GridDbTest, NavigatorInsertTakesTheMasterKeyAndCanBeIntercepted)
     buildGrid();
     orders->setEditable(true);
     orders->setInsertAllowed(true);
-    master->setFocusedRow(2);  // KEYID 3
+    master->setFocusedRow(2); // KEYID 3
     orders->navigatorClick(NavigatorButton::Insert);
     ASSERT_EQ(dm.dtCoreDet->state(), Dataset::State::Insert);
     EXPECT_EQ(dm.dtCoreDet->value(QStringLiteral("FKEYID")).toInt(), 3);
-    EXPECT_EQ(orders->rowCount(), 2);  // the new row shows under its master at once
+    EXPECT_EQ(orders->rowCount(), 2); // the new row shows under its master at once
     EXPECT_EQ(orders->focusedRow(), dm.dtCoreDet->currentRow());
     dm.dtCoreDet->setValue(QStringLiteral("ITEM"), QStringLiteral("cog"));
     orders->navigatorClick(NavigatorButton::Post);
@@ -163,7 +166,7 @@ TEST_F(GridDbTest, NavigatorInsertTakesTheMasterKeyAndCanBeIntercepted)
     orders->navigatorClick(NavigatorButton::Insert);
     EXPECT_EQ(dm.dtCoreDet->recordCount(), before + 1);
     EXPECT_EQ(dm.dtCoreDet->value(QStringLiteral("ITEM")).toString(), QStringLiteral("own"));
-    orders->navigatorClick(NavigatorButton::Cancel);  // not intercepted: cancels the row
+    orders->navigatorClick(NavigatorButton::Cancel); // not intercepted: cancels the row
     EXPECT_EQ(seen, QList<NavigatorButton>({NavigatorButton::Insert, NavigatorButton::Cancel}));
     EXPECT_EQ(dm.dtCoreDet->recordCount(), before);
     EXPECT_EQ(orders->rowCount(), 2);
@@ -180,9 +183,9 @@ TEST_F(GridDbTest, LeavingARowThatCannotBePostedKeepsItAndShowsTheDatabaseError)
     buildGrid();
     master->setEditable(true);
     master->setFocusedRow(0);
-    const QModelIndex amount =
-        master->tree()->index(0, master->column(QStringLiteral("AMOUNT"))->index());
-    ASSERT_TRUE(master->tree()->setData(amount, -5.0));  // the table refuses negative amounts
+    const QModelIndex amount
+        = master->tree()->index(0, master->column(QStringLiteral("AMOUNT"))->index());
+    ASSERT_TRUE(master->tree()->setData(amount, -5.0)); // the table refuses negative amounts
     EXPECT_EQ(dm.dtMainHdr->state(), Dataset::State::Edit);
     master->setFocusedRow(1);
     QApplication::processEvents();
@@ -200,15 +203,15 @@ TEST_F(GridDbTest, RowsArriveInSlicesAndAreSortedOnceAllAreIn)
     dm.dtMainHdr->setFetchBatchSize(2);
     GridViewDecl decl = customerDecl();
     decl.details.clear();
-    decl.sortBy = {GridSortDecl{QStringLiteral("AMOUNT"), Qt::DescendingOrder}};
+    decl.sortBy = {GridSortDecl {QStringLiteral("AMOUNT"), Qt::DescendingOrder}};
     GridView view(decl);
     openCustomers();
-    EXPECT_LT(view.rowCount(), 5);  // the first batch shows at once
+    EXPECT_LT(view.rowCount(), 5); // the first batch shows at once
     EXPECT_TRUE(view.isFetching());
     ASSERT_TRUE(waitFor([&] { return !view.isFetching() && view.rowCount() == 5; }));
     ASSERT_TRUE(waitFor([&] {
         return texts(&view, QStringLiteral("CUSTOMERNAME")).value(0)
-               == QStringLiteral("Gamma Works");
+            == QStringLiteral("Gamma Works");
     }));
     EXPECT_EQ(texts(&view, QStringLiteral("CUSTOMERNAME")).last(), QStringLiteral("Delta Metals"));
     EXPECT_EQ(view.footerText(1), QStringLiteral("Total Amt: 1,350.75"));

@@ -28,8 +28,8 @@ class Rows : public QStandardItemModel
 public:
     explicit Rows(const QList<Row> &rows)
     {
-        setHorizontalHeaderLabels({QStringLiteral("NAME"), QStringLiteral("GRP"),
-                                   QStringLiteral("AMOUNT")});
+        setHorizontalHeaderLabels(
+            {QStringLiteral("NAME"), QStringLiteral("GRP"), QStringLiteral("AMOUNT")});
         for (const Row &r : rows)
             add(r);
     }
@@ -66,14 +66,15 @@ QStringList names(const GridFilterProxy &p)
 }
 
 const QList<Row> kSample = {
-    {"pear", "B", 30.0}, {"Apple", "A", 10.5}, {"fig", "B", QVariant()},
+    {"pear", "B", 30.0}, {"Apple", "A", 10.5},   {"fig", "B", QVariant()},
     {"apple", "A", 2.0}, {"kiwi", "C", 1000.25},
 };
 
 class GridModelTest : public ::testing::Test
 {
 protected:
-    GridModelTest() : model(kSample)
+    GridModelTest()
+        : model(kSample)
     {
         rows.setColumns(columns());
         rows.setSourceModel(&model);
@@ -89,9 +90,9 @@ TEST_F(GridModelTest, ColumnsFollowTheDeclarationAndFormatTheirText)
     ASSERT_EQ(rows.columnCount(), 4);
     EXPECT_EQ(rows.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Amount"));
     EXPECT_EQ(rows.sourceColumn(0), 2);
-    EXPECT_EQ(rows.sourceColumn(2), -1);  // unbound
+    EXPECT_EQ(rows.sourceColumn(2), -1); // unbound
     EXPECT_EQ(rows.displayText(4, 0), QStringLiteral("1,000.25"));
-    EXPECT_EQ(rows.displayText(2, 0), QString());  // null stays empty
+    EXPECT_EQ(rows.displayText(2, 0), QString()); // null stays empty
     EXPECT_FALSE(rows.data(rows.index(0, 2)).isValid());
     // A model that loses and regains its columns keeps the view's columns.
     model.setColumnCount(0);
@@ -159,12 +160,12 @@ TEST_F(GridModelTest, FiltersOnFormattedTextAndKeys)
     EXPECT_EQ(names(rows), QStringList({"Apple"}));
     EXPECT_EQ(rows.filterDescription(), QStringLiteral("[Amount] > 5 and [Name] contains 'ap'"));
     rows.clearColumnFilters();
-    rows.setColumnFilter(0, QStringLiteral("1,000"));  // the cell's text, with grouping
+    rows.setColumnFilter(0, QStringLiteral("1,000")); // the cell's text, with grouping
     EXPECT_EQ(names(rows), QStringList({"kiwi"}));
     rows.clearColumnFilters();
     rows.setKeyFilter(QStringLiteral("grp"), QStringLiteral("B"));
     EXPECT_EQ(names(rows), QStringList({"pear", "fig"}));
-    rows.setKeyFilter(QStringLiteral("GRP"), QVariant());  // no master row: no detail rows
+    rows.setKeyFilter(QStringLiteral("GRP"), QVariant()); // no master row: no detail rows
     EXPECT_EQ(rows.rowCount(), 0);
     rows.clearKeyFilter();
     EXPECT_EQ(rows.rowCount(), 5);
@@ -176,15 +177,15 @@ TEST_F(GridModelTest, RowsTypedByTheUserStayVisibleFetchedRowsAreFiltered)
     rows.setColumnFilter(3, QStringLiteral("=A"));
     rows.setSortKeys({{1, Qt::AscendingOrder}});
     ASSERT_EQ(names(rows), QStringList({"Apple", "apple"}));
-    model.add({"zzz", "B", 1.0}, 1);  // a new row being typed, not of group A
+    model.add({"zzz", "B", 1.0}, 1); // a new row being typed, not of group A
     EXPECT_EQ(names(rows), QStringList({"zzz", "Apple", "apple"}));
     EXPECT_EQ(rows.sourceRowOf(0), 1);
-    EXPECT_EQ(rows.rowOfSource(2), 1);  // source rows behind the new one moved on
+    EXPECT_EQ(rows.rowOfSource(2), 1); // source rows behind the new one moved on
     // Several rows at once, as a fetch brings them: filtered.
     model.insertRows(model.rowCount(), 2);
     model.setData(model.index(6, 1), QStringLiteral("A"));
     EXPECT_EQ(rows.rowCount(), 3);
-    model.removeRows(1, 2);  // the typed row and "Apple"
+    model.removeRows(1, 2); // the typed row and "Apple"
     EXPECT_EQ(names(rows), QStringList({"apple"}));
     model.setData(model.index(2, 0), QStringLiteral("APPLE"));
     EXPECT_EQ(names(rows), QStringList({"APPLE"}));
@@ -204,7 +205,7 @@ TEST_F(GridModelTest, GroupsRowsWithFootersAndSummaries)
     EXPECT_EQ(tree.kindOf(a), GridRowKind::Group);
     EXPECT_EQ(a.data().toString(), QStringLiteral("Group : A (Amt: 12.5)"));
     EXPECT_EQ(a.data(GridRole::GroupRowCount).toInt(), 2);
-    ASSERT_EQ(tree.rowCount(a), 3);  // two rows and the group footer
+    ASSERT_EQ(tree.rowCount(a), 3); // two rows and the group footer
     const QModelIndex footer = tree.index(2, 0, a);
     EXPECT_EQ(tree.kindOf(footer), GridRowKind::GroupFooter);
     EXPECT_EQ(footer.siblingAtColumn(1).data().toString(), QStringLiteral("Line(s): 2"));
@@ -218,23 +219,22 @@ TEST_F(GridModelTest, GroupsRowsWithFootersAndSummaries)
     EXPECT_EQ(tree.indexOfGroupPath({"B"}), fig.parent());
 
     // Summaries follow edits and filters.
-    model.setData(model.index(0, 2), 40.0);  // pear
+    model.setData(model.index(0, 2), 40.0); // pear
     EXPECT_EQ(tree.index(1, 0).data().toString(), QStringLiteral("Group : B (Amt: 40.0)"));
     rows.setColumnFilter(1, QStringLiteral("apple"));
     ASSERT_EQ(tree.rowCount(), 1);
-    EXPECT_EQ(tree.index(2, 1, tree.index(0, 0)).data().toString(),
-              QStringLiteral("Line(s): 2"));
+    EXPECT_EQ(tree.index(2, 1, tree.index(0, 0)).data().toString(), QStringLiteral("Line(s): 2"));
 
     // Two levels: group, then name.
     rows.clearColumnFilters();
     rows.setSortKeys({{3, Qt::AscendingOrder}, {1, Qt::AscendingOrder}});
     tree.setGroupColumns({3, 1});
     const QModelIndex groupA = tree.index(0, 0);
-    ASSERT_EQ(tree.rowCount(groupA), 2);  // one name group ("apple" either case) and a footer
+    ASSERT_EQ(tree.rowCount(groupA), 2); // one name group ("apple" either case) and a footer
     const QModelIndex apples = tree.index(0, 0, groupA);
     EXPECT_EQ(apples.data(GridRole::GroupLevel).toInt(), 1);
     EXPECT_EQ(tree.rowCount(apples), 3);
-    tree.setFootersShown(false);  // a rebuild: indexes from before are gone
+    tree.setFootersShown(false); // a rebuild: indexes from before are gone
     EXPECT_EQ(tree.rowCount(tree.index(0, 0, tree.index(0, 0))), 2);
     tree.setGroupColumns({});
     EXPECT_EQ(tree.rowCount(), 5);
@@ -252,8 +252,8 @@ TEST_F(GridModelTest, GroupedTreeStaysConsistentThroughRowChanges)
     model.removeRows(2, 2);
     model.add({"lime", "D", 1.0});
     model.add({"date", "D", 1.0});
-    model.insertRows(model.rowCount(), 3);  // appended as a fetch would
-    QCoreApplication::processEvents();      // appended rows are grouped on the next pass
+    model.insertRows(model.rowCount(), 3); // appended as a fetch would
+    QCoreApplication::processEvents(); // appended rows are grouped on the next pass
     int total = 0;
     for (int g = 0; g < tree.rowCount(); ++g)
         total += tree.index(g, 0).data(GridRole::GroupRowCount).toInt();
@@ -263,21 +263,19 @@ TEST_F(GridModelTest, GroupedTreeStaysConsistentThroughRowChanges)
 TEST_F(GridModelTest, FooterCountsAndSumsTheFilteredRows)
 {
     GridFooterModel footer(&rows);
-    QAbstractItemModelTester tester(&footer,
-                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
-    footer.setSummaries({countOf(QStringLiteral("NAME"), QStringLiteral("Line(s): 0")),
-                         sumOf(QStringLiteral("AMOUNT"),
-                               QStringLiteral("Total Amt: ###,###,##0.00")),
-                         countOf(QStringLiteral("AMOUNT"), QStringLiteral("Rows: 0"))});
+    QAbstractItemModelTester tester(&footer, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    footer.setSummaries(
+        {countOf(QStringLiteral("NAME"), QStringLiteral("Line(s): 0")),
+         sumOf(QStringLiteral("AMOUNT"), QStringLiteral("Total Amt: ###,###,##0.00")),
+         countOf(QStringLiteral("AMOUNT"), QStringLiteral("Rows: 0"))});
     EXPECT_EQ(footer.text(0), QStringLiteral("Line(s): 5"));
     EXPECT_EQ(footer.text(1), QStringLiteral("Total Amt: 1,042.75"));
     // Two summaries under one column share its footer cell.
-    EXPECT_EQ(footer.index(0, 0).data().toString(),
-              QStringLiteral("Total Amt: 1,042.75\nRows: 5"));
+    EXPECT_EQ(footer.index(0, 0).data().toString(), QStringLiteral("Total Amt: 1,042.75\nRows: 5"));
     rows.setColumnFilter(3, QStringLiteral("B"));
     EXPECT_EQ(footer.text(0), QStringLiteral("Line(s): 2"));
     EXPECT_EQ(footer.text(1), QStringLiteral("Total Amt: 30.00"));
-    model.setData(model.index(2, 2), 4.5);  // fig had no amount
+    model.setData(model.index(2, 2), 4.5); // fig had no amount
     EXPECT_DOUBLE_EQ(footer.value(1), 34.5);
     rows.setColumnFilter(3, QStringLiteral("none"));
     EXPECT_EQ(footer.text(0), QStringLiteral("Line(s): 0"));
@@ -288,15 +286,16 @@ TEST(GridLayoutFile, TextRoundTripKeepsEverythingAndRefusesNewerFormats)
 {
     GridLayout l;
     l.view = QStringLiteral("tvCustomer");
-    l.columns << GridColumnLayout{QStringLiteral("tvCustomerTERMS"), false, 3, 88, 0, -1, -1}
-              << GridColumnLayout{QStringLiteral("tvCustomerGROUPING"), true, 0, 120, 2, -1, 0}
-              << GridColumnLayout{QStringLiteral("tvCustomerCONTACT"), true, 1, 100, 1, 0, -1};
+    l.columns << GridColumnLayout {QStringLiteral("tvCustomerTERMS"), false, 3, 88, 0, -1, -1}
+              << GridColumnLayout {QStringLiteral("tvCustomerGROUPING"), true, 0, 120, 2, -1, 0}
+              << GridColumnLayout {QStringLiteral("tvCustomerCONTACT"), true, 1, 100, 1, 0, -1};
     l.filter << qMakePair(QStringLiteral("tvCustomerCONTACT"), QStringLiteral("a=b\\c\nd"));
     l.summaries << countOf(QStringLiteral("CUSTOMERNAME"), QStringLiteral("Line(s): 0"))
                 << sumOf(QStringLiteral("AMOUNT"), QStringLiteral("Total: ###,##0.00"));
     GridLayout back;
     QString error;
-    ASSERT_TRUE(GridLayoutFile::fromText(GridLayoutFile::toText(l), &back, &error)) << error.toStdString();
+    ASSERT_TRUE(GridLayoutFile::fromText(GridLayoutFile::toText(l), &back, &error))
+        << error.toStdString();
     EXPECT_EQ(back.view, l.view);
     ASSERT_EQ(back.columns.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -89,7 +89,7 @@ TEST_F(GridViewTest, EnterMovesToTheNextShownCellThenTheNextRow)
     tree->setFocus();
     tree->setCurrentIndex(tree->model()->index(0, name));
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(tree->currentIndex().column(), amount);  // the hidden city is skipped
+    EXPECT_EQ(tree->currentIndex().column(), amount); // the hidden city is skipped
     EXPECT_EQ(tree->currentIndex().row(), 0);
     QTest::keyClick(tree, Qt::Key_Enter);
     EXPECT_EQ(tree->currentIndex().row(), 1);
@@ -105,7 +105,7 @@ TEST_F(GridViewTest, EnterMovesToTheNextShownCellThenTheNextRow)
     QTest::keyClicks(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("X"));  // typing replaces
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("X")); // typing replaces
     EXPECT_EQ(tree->currentIndex().column(), amount);
 }
 
@@ -141,9 +141,8 @@ TEST_F(GridViewTest, HeaderDroppedOnTheGroupByBoxGroupsAndLeavesTheHeader)
     show(view);
     auto *box = view.findChild<GroupByBox *>();
     ASSERT_NE(box, nullptr);
-    std::unique_ptr<QMimeData> mime(
-        GridColumnMime::create(&view, view.column(QStringLiteral("CITY"))->index(),
-                               QStringLiteral("header")));
+    std::unique_ptr<QMimeData> mime(GridColumnMime::create(
+        &view, view.column(QStringLiteral("CITY"))->index(), QStringLiteral("header")));
     dropOn(box, mime.get(), QPoint(10, 5));
     ASSERT_EQ(view.grouping().size(), 1);
     EXPECT_EQ(view.grouping()[0].field, QStringLiteral("CITY"));
@@ -169,7 +168,9 @@ TEST_F(GridViewTest, CustomDrawAndActionCells)
         c.bold = true;
     };
     QList<int> clicked;
-    action.onButtonClick = [&](GridView &, int row) { clicked << row; };
+    action.onButtonClick = [&](GridView &, int row) {
+        clicked << row;
+    };
     decl.columns << action;
     decl.onCustomDraw = [&](GridCellDraw &c) {
         if (c.value(QStringLiteral("KEYID")).toInt() <= 1000) {
@@ -189,7 +190,7 @@ TEST_F(GridViewTest, CustomDrawAndActionCells)
     for (int x = nameCell.left(); x < nameCell.right(); ++x)
         for (int y = nameCell.top(); y < nameCell.bottom(); ++y)
             navyPixels += image.pixelColor(x, y) == navy;
-    EXPECT_GT(navyPixels, 10);  // KEYID 1000 is drawn navy
+    EXPECT_GT(navyPixels, 10); // KEYID 1000 is drawn navy
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(clicked.isEmpty()) << "action cells act only where editing is allowed";
@@ -212,7 +213,7 @@ TEST_F(GridViewTest, InPlaceEditorsOnlyWhereEditingIsAllowed)
     EXPECT_FALSE(view.canEditCell(view.column(QStringLiteral("NAME"))));
     view.setEditable(true);
     EXPECT_TRUE(view.canEditCell(view.column(QStringLiteral("NAME"))));
-    EXPECT_FALSE(view.canEditCell(view.column(QStringLiteral("AMOUNT"))));  // read only
+    EXPECT_FALSE(view.canEditCell(view.column(QStringLiteral("AMOUNT")))); // read only
     view.column(QStringLiteral("AMOUNT"))->setReadOnly(false);
     EXPECT_TRUE(view.canEditCell(view.column(QStringLiteral("AMOUNT"))));
     // The navigator on a plain model inserts and deletes its rows.
@@ -234,7 +235,9 @@ TEST_F(GridViewTest, PopupFieldStartsEachOpeningFromCancelAndItsCloseQueryCanKee
     field.setPanel(panel);
     QList<PopupResult> opened, queried;
     bool allow = false;
-    field.onPopup = [&](PopupField &) { opened << GridPopup::active()->result(); };
+    field.onPopup = [&](PopupField &) {
+        opened << GridPopup::active()->result();
+    };
     field.onCloseQuery = [&](PopupField &, PopupResult r) {
         queried << r;
         return allow;
@@ -253,8 +256,7 @@ TEST_F(GridViewTest, PopupFieldStartsEachOpeningFromCancelAndItsCloseQueryCanKee
     EXPECT_EQ(GridPopup::active()->result(), PopupResult::Cancel);
     GridPopup::closeWith(panel, PopupResult::Cancel);
     EXPECT_EQ(opened, QList<PopupResult>({PopupResult::Cancel, PopupResult::Cancel}));
-    EXPECT_EQ(queried,
-              QList<PopupResult>({PopupResult::Ok, PopupResult::Ok, PopupResult::Cancel}));
+    EXPECT_EQ(queried, QList<PopupResult>({PopupResult::Ok, PopupResult::Ok, PopupResult::Cancel}));
     EXPECT_EQ(panel->parentWidget(), &form);
 }
 
@@ -262,7 +264,9 @@ TEST_F(GridViewTest, EllipsisButtonOfTheFocusedRowCallsBack)
 {
     decl.columns[1].editor = EditorKind::Ellipsis;
     QList<int> clicked;
-    decl.columns[1].onButtonClick = [&](GridView &, int row) { clicked << row; };
+    decl.columns[1].onButtonClick = [&](GridView &, int row) {
+        clicked << row;
+    };
     decl.editable = true;
     GridView view(decl);
     show(view);
@@ -273,8 +277,8 @@ TEST_F(GridViewTest, EllipsisButtonOfTheFocusedRowCallsBack)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(cell.right() - 5, cell.center().y()));
     EXPECT_EQ(clicked, QList<int>({2}));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 5,
-                                                                    cell.center().y()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 5, cell.center().y()));
     EXPECT_EQ(clicked.size(), 1) << "the text part of the cell is no button";
     view.column(QStringLiteral("NAME"))->setReadOnly(true);
     view.clickCellButton(view.column(QStringLiteral("NAME")), 2);

@@ -19,9 +19,11 @@ void fillSample(const QString &path, int rows)
     {
         Transaction ddl(db, Transaction::Mode::ReadWrite);
         ddl.start();
-        db.executeImmediate(ddl, QStringLiteral(
-            "CREATE TABLE SAMPLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), "
-            "AMOUNT NUMERIC(18,2), DAYDATE DATE, NOTE BLOB SUB_TYPE TEXT)"));
+        db.executeImmediate(
+            ddl,
+            QStringLiteral(
+                "CREATE TABLE SAMPLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), "
+                "AMOUNT NUMERIC(18,2), DAYDATE DATE, NOTE BLOB SUB_TYPE TEXT)"));
         ddl.commit();
     }
     Transaction tr(db, Transaction::Mode::ReadWrite);
@@ -56,14 +58,15 @@ QString fingerprint(const QString &dataSource, const QStringList &tables)
         while (st.fetch()) {
             ++count;
             for (const QVariant &v : st.row())
-                hash.addData(QByteArray((v.isNull() ? QStringLiteral("<null>") : v.toString())
-                                            .toUtf8()
-                                        + '\x1f'));
+                hash.addData(QByteArray(
+                    (v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f'));
             hash.addData("\x1e");
         }
         st.close();
-        lines << QStringLiteral("%1 %2 %3").arg(table).arg(count).arg(
-            QString::fromLatin1(hash.result().toHex()));
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(table)
+                     .arg(count)
+                     .arg(QString::fromLatin1(hash.result().toHex()));
     }
     tr.commit();
     db.detach();

@@ -18,7 +18,10 @@ namespace {
 
 const QStringList kTables = {QStringLiteral("SAMPLE")};
 
-ServiceCredentials creds() { return {TempDatabase::user(), TempDatabase::password()}; }
+ServiceCredentials creds()
+{
+    return {TempDatabase::user(), TempDatabase::password()};
+}
 
 struct LocationCase
 {
@@ -42,8 +45,7 @@ TEST(DataSourceLocation, LocalFilesAndServers)
         {"server/3051:C:\\Kx\\kx.fdb", true, "C:\\Kx\\kx.fdb", "server/3051:service_mgr"},
         {"localhost:kx", true, "kx", "localhost:service_mgr"},
         {"[::1]:/data/kx.fdb", true, "/data/kx.fdb", "[::1]:service_mgr"},
-        {"inet://server:3050//data/kx.fdb", true, "/data/kx.fdb",
-         "inet://server:3050/service_mgr"},
+        {"inet://server:3050//data/kx.fdb", true, "/data/kx.fdb", "inet://server:3050/service_mgr"},
     };
     for (const LocationCase &c : cases) {
         SCOPED_TRACE(c.dataSource);
@@ -125,7 +127,8 @@ TEST_F(FbServiceTest, BackupWritesFbkBesideDatabaseLineByLine)
     EXPECT_EQ(QFileInfo(backupFile).absolutePath(), QFileInfo(db.path()).absolutePath());
     EXPECT_GT(QFileInfo(backupFile).size(), 100000);
     ASSERT_GT(lines.size(), 10);
-    EXPECT_TRUE(lines.filter(QStringLiteral("SAMPLE")).size() > 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("SAMPLE")).size() > 0)
+        << lines.join(u'\n').toStdString();
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains(u'\n'));
         EXPECT_FALSE(line.endsWith(u' '));
@@ -156,14 +159,15 @@ TEST_F(FbServiceTest, SafeRestoreReplacesDatabaseAndLeavesNoFilesBehind)
     ASSERT_NE(fingerprint(db.path(), kTables), atBackup);
 
     QStringList lines;
-    const RestoreResult result = restoreSafely(backupFile, db.path(), creds(),
-                                               [&lines](const QString &l) { lines << l; });
+    const RestoreResult result
+        = restoreSafely(backupFile, db.path(), creds(), [&lines](const QString &l) { lines << l; });
     EXPECT_TRUE(result.replacedDatabase);
     EXPECT_EQ(result.restoredTo, db.path());
     EXPECT_FALSE(result.notes.isEmpty());
     EXPECT_GT(lines.size(), 10);
     EXPECT_EQ(fingerprint(db.path(), kTables), atBackup);
-    EXPECT_EQ(filesIn(db.folder()), (QStringList{QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
+    EXPECT_EQ(filesIn(db.folder()),
+              (QStringList {QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
 }
 
 TEST_F(FbServiceTest, SafeRestoreCreatesMissingDatabase)
@@ -186,12 +190,14 @@ TEST_F(FbServiceTest, DamagedBackupLeavesDatabaseByteForByte)
     struct Damage
     {
         const char *name;
-        qint64 keep;  // bytes kept of the backup; -1 for a file that is no backup at all
+        qint64 keep; // bytes kept of the backup; -1 for a file that is no backup at all
     };
     // A cut in the data is the dangerous one: the service ends without an error and leaves a
     // database that holds part of the rows.
-    const Damage damages[] = {{"cut in the data", size / 2}, {"cut late in the data", size * 9 / 10},
-                              {"header only", 40}, {"not a backup", -1}};
+    const Damage damages[] = {{"cut in the data", size / 2},
+                              {"cut late in the data", size * 9 / 10},
+                              {"header only", 40},
+                              {"not a backup", -1}};
     for (const Damage &d : damages) {
         SCOPED_TRACE(d.name);
         const QString bad = QDir(db.folder()).filePath(QStringLiteral("bad.fbk"));
@@ -249,6 +255,7 @@ TEST_F(FbServiceTest, FailingLineHandlerStillFinishesTheService)
     EXPECT_EQ(calls, 1);
     EXPECT_THROW(restoreSafely(backupFile, db.path(), creds(), throwing), std::runtime_error);
     // Nothing was left half-done: the database opens and a new backup runs.
-    EXPECT_EQ(filesIn(db.folder()), (QStringList{QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
+    EXPECT_EQ(filesIn(db.folder()),
+              (QStringList {QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
     EXPECT_GT(backup().size(), 10);
 }

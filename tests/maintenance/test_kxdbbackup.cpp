@@ -91,9 +91,9 @@ TEST_F(KxdbBackupTest, DamagedBackupFailsAndKeepsDatabase)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("kxdb restore: "))) << r.err.toStdString();
     EXPECT_TRUE(fileBytes(db.path()) == before);
-    EXPECT_EQ(filesIn(db.folder()), (QStringList{QStringLiteral("bad.fbk"),
-                                                 QStringLiteral("plant.fbk"),
-                                                 QStringLiteral("plant.fdb")}));
+    EXPECT_EQ(filesIn(db.folder()),
+              (QStringList {QStringLiteral("bad.fbk"), QStringLiteral("plant.fbk"),
+                            QStringLiteral("plant.fdb")}));
 }
 
 TEST(KxdbBackupUsage, WrongArgumentCounts)

@@ -23,12 +23,12 @@ using namespace kx::test;
 
 namespace {
 
-const QString kBackupStarted =
-    QStringLiteral("==================== Backup started ====================");
-const QString kRestoreStarted =
-    QStringLiteral("==================== Restore started ====================");
-const QString kRestoreEnded =
-    QStringLiteral("==================== Restore ended ====================");
+const QString kBackupStarted
+    = QStringLiteral("==================== Backup started ====================");
+const QString kRestoreStarted
+    = QStringLiteral("==================== Restore started ====================");
+const QString kRestoreEnded
+    = QStringLiteral("==================== Restore ended ====================");
 
 const QStringList kTables = {QStringLiteral("COMPANY"), QStringLiteral("DSDEFINITION"),
                              QStringLiteral("RPTHEADER"), QStringLiteral("USERMAIN")};
@@ -37,8 +37,7 @@ const QStringList kTables = {QStringLiteral("COMPANY"), QStringLiteral("DSDEFINI
 class DialogPrompter : public FakePrompter
 {
 public:
-    QString openFile(const QString &title, const QString &filter,
-                     const QString &directory) override
+    QString openFile(const QString &title, const QString &filter, const QString &directory) override
     {
         filters << filter;
         directories << directory;
@@ -121,7 +120,7 @@ TEST_F(MaintenancePageTest, ToolBarAndTextArea)
         EXPECT_EQ(page->findChild<QToolButton *>(QString::fromLatin1(t.name)), t.button);
         EXPECT_EQ(t.button->text(), QString::fromLatin1(t.caption));
         EXPECT_EQ(t.button->toolTip(), QString::fromLatin1(t.hint));
-        EXPECT_GT(t.button->x(), lastX) << t.name;  // in this order, left to right
+        EXPECT_GT(t.button->x(), lastX) << t.name; // in this order, left to right
         lastX = t.button->x();
     }
     auto *separator = page->findChild<QWidget *>(QStringLiteral("tbSeparator"));
@@ -130,7 +129,7 @@ TEST_F(MaintenancePageTest, ToolBarAndTextArea)
     EXPECT_LT(separator->x(), page->tbBackup->x());
     EXPECT_EQ(page->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")), page->Memo1);
     EXPECT_EQ(page->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(page->Memo1->isReadOnly());  // scripts are corrected in place
+    EXPECT_FALSE(page->Memo1->isReadOnly()); // scripts are corrected in place
 
     page->Memo1->setPlainText(QStringLiteral("old log"));
     page->clearLog();
@@ -156,12 +155,12 @@ TEST_F(MaintenancePageTest, BackupWritesFbkBesideDatabaseWithBannersAndServiceLi
 
     const QStringList lines = memoLines();
     ASSERT_GT(lines.size(), 15);
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("*** Database file: ***"), db.path(),
-                                            QStringLiteral("*** Backup file: ***"), backupFile,
-                                            kBackupStarted}));
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList {QStringLiteral("*** Database file: ***"), db.path(),
+                            QStringLiteral("*** Backup file: ***"), backupFile, kBackupStarted}));
     const QStringList service = lines.mid(5);
     EXPECT_EQ(service.filter(QStringLiteral("gbak:")).size(), service.size());
-    EXPECT_TRUE(service.last().startsWith(QStringLiteral("gbak:")));  // no closing banner
+    EXPECT_TRUE(service.last().startsWith(QStringLiteral("gbak:"))); // no closing banner
     EXPECT_GE(updatesWhileBusy, service.size());
     EXPECT_GE(updates, lines.size());
 
@@ -170,7 +169,7 @@ TEST_F(MaintenancePageTest, BackupWritesFbkBesideDatabaseWithBannersAndServiceLi
     EXPECT_TRUE(page->tbBackup->isEnabled());
     EXPECT_TRUE(page->tbRestore->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(dm.isConnected());  // the database stays open during a backup
+    EXPECT_TRUE(dm.isConnected()); // the database stays open during a backup
 
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) {
@@ -194,12 +193,12 @@ TEST_F(MaintenancePageTest, RestoreBringsBackTheDataAndReconnects)
     page->tbRestoreClick();
 
     EXPECT_EQ(prompter.errors(), QStringList());
-    EXPECT_EQ(prompter.filters, QStringList{QStringLiteral("Firebird Backup File|*.fbk")});
-    EXPECT_EQ(prompter.directories, QStringList{applicationFolder()});
+    EXPECT_EQ(prompter.filters, QStringList {QStringLiteral("Firebird Backup File|*.fbk")});
+    EXPECT_EQ(prompter.directories, QStringList {applicationFolder()});
     const QStringList lines = memoLines();
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("*** Database file: ***"), db.path(),
-                                            QStringLiteral("*** Backup file: ***"), backupFile,
-                                            kRestoreStarted}));
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList {QStringLiteral("*** Database file: ***"), db.path(),
+                            QStringLiteral("*** Backup file: ***"), backupFile, kRestoreStarted}));
     EXPECT_GT(lines.filter(QStringLiteral("gbak:")).size(), 10);
     EXPECT_EQ(lines.last(), kRestoreEnded);
 
@@ -208,7 +207,8 @@ TEST_F(MaintenancePageTest, RestoreBringsBackTheDataAndReconnects)
     EXPECT_NE(companyName(), QStringLiteral("Changed after backup"));
     disconnect();
     EXPECT_EQ(fingerprint(db.path(), kTables), atBackup);
-    EXPECT_EQ(filesIn(db.folder()), (QStringList{QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
+    EXPECT_EQ(filesIn(db.folder()),
+              (QStringList {QStringLiteral("x.fbk"), QStringLiteral("x.fdb")}));
     EXPECT_TRUE(page->tbBackup->isEnabled());
     EXPECT_TRUE(page->tbRestore->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -259,9 +259,9 @@ TEST_F(MaintenancePageTest, CancelledRestoreChangesNothing)
     page->Memo1->setPlainText(QStringLiteral("what was there"));
     const QStringList filesBefore = filesIn(db.folder());
 
-    page->tbRestoreClick();  // no file queued: the dialog is cancelled
+    page->tbRestoreClick(); // no file queued: the dialog is cancelled
 
-    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("open: Open")});
+    EXPECT_EQ(prompter.shown, QStringList {QStringLiteral("open: Open")});
     EXPECT_EQ(page->Memo1->toPlainText(), QStringLiteral("what was there"));
     EXPECT_TRUE(dm.isConnected());
     EXPECT_FALSE(companyName().isEmpty());
@@ -311,24 +311,24 @@ TEST_F(MaintenancePageTest, FailedRestoreStepsInOrder)
 
     RecordingView view;
     MaintenanceCommands commands(view, dm);
-    const QMetaObject::Connection watch =
-        QObject::connect(&dm, &Tdm::connectedChanged, &dm, [&](bool on) {
-            view.events << (on ? QStringLiteral("connected") : QStringLiteral("not connected"));
-        });
+    const QMetaObject::Connection watch
+        = QObject::connect(&dm, &Tdm::connectedChanged, &dm, [&](bool on) {
+              view.events << (on ? QStringLiteral("connected") : QStringLiteral("not connected"));
+          });
     prompter.files << bad;
     const qsizetype shownBefore = prompter.shown.size();
     commands.restore();
     QObject::disconnect(watch);
 
-    ASSERT_EQ(prompter.shown.size(), shownBefore + 2);  // the dialog and one error
-    EXPECT_EQ(view.events,
-              (QStringList{QStringLiteral("clear"), QStringLiteral("*** Database file: ***"),
-                           db.path(), QStringLiteral("*** Backup file: ***"), bad,
-                           kRestoreStarted, QStringLiteral("buttons off"),
-                           QStringLiteral("hourglass"), QStringLiteral("service lines"),
-                           QStringLiteral("The database was left unchanged."),
-                           QStringLiteral("pointer"), QStringLiteral("connected"),
-                           QStringLiteral("buttons on"), kRestoreEnded}));
+    ASSERT_EQ(prompter.shown.size(), shownBefore + 2); // the dialog and one error
+    EXPECT_EQ(
+        view.events,
+        (QStringList {QStringLiteral("clear"), QStringLiteral("*** Database file: ***"), db.path(),
+                      QStringLiteral("*** Backup file: ***"), bad, kRestoreStarted,
+                      QStringLiteral("buttons off"), QStringLiteral("hourglass"),
+                      QStringLiteral("service lines"),
+                      QStringLiteral("The database was left unchanged."), QStringLiteral("pointer"),
+                      QStringLiteral("connected"), QStringLiteral("buttons on"), kRestoreEnded}));
 }
 
 TEST_F(MaintenancePageTest, OpenScriptLoadsWholeFile)
@@ -343,7 +343,7 @@ TEST_F(MaintenancePageTest, OpenScriptLoadsWholeFile)
     page->Memo1->setPlainText(QStringLiteral("replaced"));
     prompter.files << file;
     page->tbOpenScriptClick();
-    EXPECT_EQ(prompter.filters, QStringList{QStringLiteral("Firebird 1.5 SQL|*.sql")});
+    EXPECT_EQ(prompter.filters, QStringList {QStringLiteral("Firebird 1.5 SQL|*.sql")});
     EXPECT_EQ(page->Memo1->toPlainText(),
               QString(script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 

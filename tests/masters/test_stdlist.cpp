@@ -35,13 +35,18 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO CUSTOMER (KEYID, CUSTOMERNAME, TELNO, TERMS, KEYFOLDER) "
                             "VALUES (%1, '%2', '555-0100', %3, %4)")
-                 .arg(key).arg(QString::fromLatin1(name)).arg(terms).arg(folder));
+                 .arg(key)
+                 .arg(QString::fromLatin1(name))
+                 .arg(terms)
+                 .arg(folder));
     }
     void addPayType(int key, const char *name, int folder = 1)
     {
         exec(QStringLiteral("INSERT INTO PAYMENTTYPE (KEYID, PAYTYPE, KEYFOLDER) "
                             "VALUES (%1, '%2', %3)")
-                 .arg(key).arg(QString::fromLatin1(name)).arg(folder));
+                 .arg(key)
+                 .arg(QString::fromLatin1(name))
+                 .arg(folder));
     }
     // Types text into a cell of the current card and leaves it.
     static bool typeInto(CardView *view, const QString &field, const QString &text)
@@ -60,19 +65,19 @@ struct ListCase
 {
     int listCode;
     const char *cardView;
-    const char *insert;          // one record of the list
-    const char *field;           // a cell of that record
-    const char *expected;        // and the text it shows
+    const char *insert; // one record of the list
+    const char *field; // a cell of that record
+    const char *expected; // and the text it shows
 };
 
 TEST_F(StdListTest, EveryListOpensWithItsCardsAndFormats)
 {
     const ListCase cases[] = {
-        {10, "cvCustomer", "INSERT INTO CUSTOMER (KEYID, CUSTOMERNAME, TERMS) VALUES (5001, 'Acme', 30)",
-         "TERMS", "Net 30 days"},
-        {20, "cvItem",
-         "INSERT INTO ITEM (KEYID, ITEMCODE, SELLPRICE) VALUES (5002, 'BOLT-8', 1.5)", "SELLPRICE",
-         "1.50"},
+        {10, "cvCustomer",
+         "INSERT INTO CUSTOMER (KEYID, CUSTOMERNAME, TERMS) VALUES (5001, 'Acme', 30)", "TERMS",
+         "Net 30 days"},
+        {20, "cvItem", "INSERT INTO ITEM (KEYID, ITEMCODE, SELLPRICE) VALUES (5002, 'BOLT-8', 1.5)",
+         "SELLPRICE", "1.50"},
         {30, "cvSalesPerson",
          "INSERT INTO SALESPERSON (KEYID, SALESPERSON, COMMRATE) VALUES (5003, 'Ann', 7.5)",
          "COMMRATE", "7.50%"},
@@ -108,7 +113,8 @@ TEST_F(StdListTest, EveryListOpensWithItsCardsAndFormats)
                 == QString::fromLatin1(c.expected))
                 found = i;
         EXPECT_GE(found, 0) << "no card shows " << c.expected;
-        EXPECT_TRUE(prompts.errors().isEmpty()) << prompts.errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(prompts.errors().isEmpty())
+            << prompts.errors().join(QLatin1Char('\n')).toStdString();
         form.done(QDialog::Rejected);
         EXPECT_FALSE(dm.dtStdList->isActive());
         EXPECT_FALSE(dm.dtCompany->isActive());
@@ -129,7 +135,7 @@ TEST_F(StdListTest, AListWithoutItsDefinitionShowsNoOtherListsCards)
     suppliers.setUp();
     EXPECT_EQ(suppliers.cardView()->cardCount(), 0);
     EXPECT_EQ(prompts.errors(),
-              QStringList{TfrmStdList::missingDefinitionMessage(QStringLiteral("Supplier"))});
+              QStringList {TfrmStdList::missingDefinitionMessage(QStringLiteral("Supplier"))});
 }
 
 TEST_F(StdListTest, CustomerCardsShowTermsAndHeaderAndLocateTheKey)
@@ -140,7 +146,7 @@ TEST_F(StdListTest, CustomerCardsShowTermsAndHeaderAndLocateTheKey)
     form.setUp();
     CardView *cv = form.cardView();
     ASSERT_EQ(cv->cardCount(), 2);
-    EXPECT_EQ(cv->currentRecord(), 1);  // located
+    EXPECT_EQ(cv->currentRecord(), 1); // located
     EXPECT_EQ(cv->cellText(0, QStringLiteral("TERMS")), QStringLiteral("C.O.D"));
     EXPECT_EQ(cv->cellText(1, QStringLiteral("TERMS")), QStringLiteral("Net 30 days"));
     EXPECT_TRUE(cv->cellText(0, QStringLiteral("CUSTTEL")).contains(QStringLiteral("Cash Buyer")));
@@ -183,12 +189,14 @@ TEST_F(StdListTest, EditingACardAndClosingWithoutPostingDropsTheEdit)
     {
         TfrmStdList form(nullptr, 0, QString(), QStringLiteral("My Customer"), 10);
         form.setUp();
-        ASSERT_TRUE(typeInto(form.cardView(), QStringLiteral("CUSTOMERNAME"), QStringLiteral("After")));
+        ASSERT_TRUE(
+            typeInto(form.cardView(), QStringLiteral("CUSTOMERNAME"), QStringLiteral("After")));
         EXPECT_TRUE(dm.dtStdList->isEditing());
         form.done(QDialog::Rejected);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CUSTOMERNAME FROM CUSTOMER WHERE KEYID=6101")).toString(),
-              QStringLiteral("Before"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CUSTOMERNAME FROM CUSTOMER WHERE KEYID=6101")).toString(),
+        QStringLiteral("Before"));
 
     // Moving to another card posts the pending one.
     addCustomer(6102, "Zed", 10);
@@ -196,8 +204,9 @@ TEST_F(StdListTest, EditingACardAndClosingWithoutPostingDropsTheEdit)
     form.setUp();
     ASSERT_TRUE(typeInto(form.cardView(), QStringLiteral("CUSTOMERNAME"), QStringLiteral("After")));
     ASSERT_TRUE(form.cardView()->setCurrentRecord(1));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CUSTOMERNAME FROM CUSTOMER WHERE KEYID=6101")).toString(),
-              QStringLiteral("After"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CUSTOMERNAME FROM CUSTOMER WHERE KEYID=6101")).toString(),
+        QStringLiteral("After"));
 }
 
 TEST_F(StdListTest, BlankItemCodeIsRefusedInTheCellAndOnPost)
@@ -211,7 +220,7 @@ TEST_F(StdListTest, BlankItemCodeIsRefusedInTheCellAndOnPost)
     ASSERT_TRUE(cv->editCell(QStringLiteral("ITEMCODE")));
     qobject_cast<QLineEdit *>(cv->activeEditor())->setText(QString());
     EXPECT_FALSE(cv->commitEditor());
-    EXPECT_EQ(prompts.errors(), QStringList{blankItemCodeMessage()});
+    EXPECT_EQ(prompts.errors(), QStringList {blankItemCodeMessage()});
     ASSERT_NE(cv->activeEditor(), nullptr);
     EXPECT_EQ(cv->editingField(), QStringLiteral("ITEMCODE"));
     EXPECT_EQ(qobject_cast<QLineEdit *>(cv->activeEditor())->text(), QString());
@@ -225,13 +234,13 @@ TEST_F(StdListTest, BlankItemCodeIsRefusedInTheCellAndOnPost)
     cv->cancelEditor();
     ASSERT_TRUE(typeInto(cv, QStringLiteral("DESCRIPTION1"), QStringLiteral("no code")));
     cv->navigatorClick(CardNavButton::Post);
-    EXPECT_EQ(prompts.errors(), QStringList{blankItemCodeMessage()});
+    EXPECT_EQ(prompts.errors(), QStringList {blankItemCodeMessage()});
     EXPECT_EQ(dm.dtStdList->state(), Dataset::State::Insert);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 1);
     // Moving to another card is refused the same way.
     prompts.clear();
     EXPECT_FALSE(cv->setCurrentRecord(1));
-    EXPECT_EQ(prompts.errors(), QStringList{blankItemCodeMessage()});
+    EXPECT_EQ(prompts.errors(), QStringList {blankItemCodeMessage()});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 1);
 
     // With a code the post goes through.
@@ -239,7 +248,8 @@ TEST_F(StdListTest, BlankItemCodeIsRefusedInTheCellAndOnPost)
     ASSERT_TRUE(typeInto(cv, QStringLiteral("ITEMCODE"), QStringLiteral("WASHER-6")));
     cv->navigatorClick(CardNavButton::Post);
     EXPECT_TRUE(prompts.errors().isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT KEYFOLDER FROM ITEM WHERE ITEMCODE='WASHER-6'")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT KEYFOLDER FROM ITEM WHERE ITEMCODE='WASHER-6'")).toInt(), 1);
 }
 
 TEST_F(StdListTest, PickerListsOnlyTheDefaultFolderAndTitlesByCaller)
@@ -252,14 +262,14 @@ TEST_F(StdListTest, PickerListsOnlyTheDefaultFolderAndTitlesByCaller)
         EXPECT_TRUE(f->PickerMode());
         EXPECT_TRUE(f->pnModal->isVisible());
         ASSERT_EQ(f->cardView()->cardCount(), 1);
-        EXPECT_FALSE(f->cardView()->isExpanded(0));  // collapsed to the header row
+        EXPECT_FALSE(f->cardView()->isExpanded(0)); // collapsed to the header row
         EXPECT_EQ(f->cardView()->cellText(0, QStringLiteral("PAYTYPE")), QStringLiteral("Rental"));
         f->btnOKClick();
     });
     const auto values = RecordPicker::choose(nullptr, 50, {QStringLiteral("PAYTYPE")});
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(values->value(QStringLiteral("PAYTYPE")).toString(), QStringLiteral("Rental"));
-    EXPECT_FALSE(dm.dtStdList->isActive());  // closed by the helper
+    EXPECT_FALSE(dm.dtStdList->isActive()); // closed by the helper
 
     TfrmStdList list(nullptr, 0, QString(), QStringLiteral("Payment Type"), 50);
     list.setUp();
@@ -276,8 +286,8 @@ protected:
         exec(QStringLiteral("INSERT INTO ITEMIN (KEYID, ITEMCODE, RECFROM, RECQTY) "
                             "VALUES (9001, 'OLD', 'Nobody', 1)"));
         target = dm.dtCoreHdr;
-        target->setStatements(QStringLiteral("SELECT * FROM ITEMIN WHERE KEYID=9001"),
-                              QString(), QString(), QString(), QString());
+        target->setStatements(QStringLiteral("SELECT * FROM ITEMIN WHERE KEYID=9001"), QString(),
+                              QString(), QString(), QString());
         target->open();
     }
     Dataset *target = nullptr;
@@ -292,10 +302,11 @@ TEST_F(PickerIntoTest, InsertingInThePickerAndOkStoresAndCopies)
         ASSERT_TRUE(typeInto(cv, QStringLiteral("SUPPLIERNAME"), QStringLiteral("New Mill")));
         f->btnOKClick();
     });
-    ASSERT_TRUE(RecordPicker::pickInto(nullptr, 40, target,
-                                       {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("RECFROM")}}));
+    ASSERT_TRUE(RecordPicker::pickInto(
+        nullptr, 40, target, {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("RECFROM")}}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIER WHERE SUPPLIERNAME='New Mill' "
-                                    "AND KEYFOLDER=1")).toInt(),
+                                    "AND KEYFOLDER=1"))
+                  .toInt(),
               1);
     EXPECT_EQ(target->state(), Dataset::State::Edit);
     EXPECT_EQ(target->value(QStringLiteral("RECFROM")).toString(), QStringLiteral("New Mill"));
@@ -307,16 +318,17 @@ TEST_F(PickerIntoTest, EditingInThePickerThenCancelChangesAndCopiesNothing)
     exec(QStringLiteral("INSERT INTO SUPPLIER (KEYID, SUPPLIERNAME) VALUES (9101, 'Steel Co')"));
     whenModal<TfrmStdList>([](TfrmStdList *f) {
         CardView *cv = f->cardView();
-        EXPECT_FALSE(cv->editCell(QStringLiteral("SUPPLIERNAME")));  // collapsed card
+        EXPECT_FALSE(cv->editCell(QStringLiteral("SUPPLIERNAME"))); // collapsed card
         cv->setExpanded(0, true);
         ASSERT_TRUE(typeInto(cv, QStringLiteral("SUPPLIERNAME"), QStringLiteral("Changed")));
         f->btnCancelClick();
     });
-    EXPECT_FALSE(RecordPicker::pickInto(nullptr, 40, target,
-                                        {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("RECFROM")}},
-                                        PickerListAfter::LeaveOpen));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIER WHERE KEYID=9101")).toString(),
-              QStringLiteral("Steel Co"));
+    EXPECT_FALSE(RecordPicker::pickInto(
+        nullptr, 40, target, {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("RECFROM")}},
+        PickerListAfter::LeaveOpen));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIER WHERE KEYID=9101")).toString(),
+        QStringLiteral("Steel Co"));
     EXPECT_EQ(target->state(), Dataset::State::Browse);
     EXPECT_EQ(target->value(QStringLiteral("RECFROM")).toString(), QStringLiteral("Nobody"));
     // A grid-cell picker leaves dtStdList open, with the cancelled edit dropped.
@@ -344,8 +356,8 @@ TEST_F(StdListTest, PicturesLoadAsJpegOnlyAndAddressesOpen)
     prompts.files.enqueue(jpeg);
     ASSERT_TRUE(cv->loadPicture(QStringLiteral("PHOTO")));
     cv->navigatorClick(CardNavButton::Post);
-    const QByteArray stored =
-        scalar(QStringLiteral("SELECT PHOTO FROM SALESPERSON WHERE KEYID=9201")).toByteArray();
+    const QByteArray stored
+        = scalar(QStringLiteral("SELECT PHOTO FROM SALESPERSON WHERE KEYID=9201")).toByteArray();
     EXPECT_FALSE(QImage::fromData(stored, "JPEG").isNull());
 
     // The web site row opens its address.

@@ -56,8 +56,7 @@ protected:
 
 // Acts on the modal window of type W that the next call opens: action runs once the window is
 // shown; a window still open after it is rejected so that a failing test cannot hang.
-template<typename W>
-void whenModal(std::function<void(W *)> action)
+template<typename W> void whenModal(std::function<void(W *)> action)
 {
     QTimer::singleShot(0, [action] {
         QElapsedTimer t;

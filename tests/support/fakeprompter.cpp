@@ -2,10 +2,19 @@
 
 namespace kx::test {
 
-FakePrompter::FakePrompter() { Prompter::install(this); }
-FakePrompter::~FakePrompter() { Prompter::install(nullptr); }
+FakePrompter::FakePrompter()
+{
+    Prompter::install(this);
+}
+FakePrompter::~FakePrompter()
+{
+    Prompter::install(nullptr);
+}
 
-void FakePrompter::error(const QString &text) { shown << QStringLiteral("error: ") + text; }
+void FakePrompter::error(const QString &text)
+{
+    shown << QStringLiteral("error: ") + text;
+}
 void FakePrompter::information(const QString &text)
 {
     shown << QStringLiteral("information: ") + text;
@@ -34,7 +43,10 @@ static QStringList withPrefix(const QStringList &all, const QString &prefix)
             out << s.mid(prefix.size());
     return out;
 }
-QStringList FakePrompter::errors() const { return withPrefix(shown, QStringLiteral("error: ")); }
+QStringList FakePrompter::errors() const
+{
+    return withPrefix(shown, QStringLiteral("error: "));
+}
 QStringList FakePrompter::informations() const
 {
     return withPrefix(shown, QStringLiteral("information: "));

@@ -21,14 +21,16 @@ public:
     void error(const QString &text) override;
     void information(const QString &text) override;
     bool question(const QString &text) override;
-    QString openFile(const QString &title, const QString &filter,
+    QString openFile(const QString &title,
+                     const QString &filter,
                      const QString &directory = QString()) override;
-    QString saveFile(const QString &title, const QString &filter,
+    QString saveFile(const QString &title,
+                     const QString &filter,
                      const QString &suggestedName = QString()) override;
 
-    QQueue<bool> answers;     // for question()
-    QQueue<QString> files;    // for openFile() / saveFile()
-    QStringList shown;        // everything shown, in order
+    QQueue<bool> answers; // for question()
+    QQueue<QString> files; // for openFile() / saveFile()
+    QStringList shown; // everything shown, in order
 
     QStringList errors() const;
     QStringList informations() const;

@@ -22,7 +22,8 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString()));
+        throw ReportError(
+            QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString()));
     return f.readAll();
 }
 
@@ -43,7 +44,8 @@ QString ReportCommandLine::usage()
 {
     return QStringLiteral(
         "Usage: kxreport --layout FILE [--data FILE.json] [--database PATH [--user NAME]\n"
-        "                [--password TEXT]] [--sql \"Name=SELECT ...\"]... [--fields \"Name=F=Alias;...\"]...\n"
+        "                [--password TEXT]] [--sql \"Name=SELECT ...\"]... [--fields "
+        "\"Name=F=Alias;...\"]...\n"
         "                [--master \"Detail=Master\"]... [--format pdf|jpeg] --out FILE\n");
 }
 
@@ -126,8 +128,10 @@ bool ReportCommandLine::parse(const QStringList &arguments, QString *error)
     return true;
 }
 
-QStringList exportReport(const QByteArray &layout, const QList<ReportDataSource *> &sources,
-                         const QString &format, const QString &outFile)
+QStringList exportReport(const QByteArray &layout,
+                         const QList<ReportDataSource *> &sources,
+                         const QString &format,
+                         const QString &outFile)
 {
     ReportPlayer player;
     player.loadFromBytes(layout);
@@ -137,7 +141,8 @@ QStringList exportReport(const QByteArray &layout, const QList<ReportDataSource 
     return player.exportTo(format, outFile);
 }
 
-int runReportCommand(const ReportCommandLine &cmd, QTextStream &err,
+int runReportCommand(const ReportCommandLine &cmd,
+                     QTextStream &err,
                      const StoredReportProvider &provider)
 {
     try {

@@ -34,10 +34,10 @@ struct ReportCommandLine
     QString database;
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("masterkey");
-    QStringList sql;      // "Name=SELECT ..."
-    QStringList fields;   // "Name=FIELD=Alias;..."
-    QStringList masters;  // "Detail=Master"
-    int slot = -1;        // --export-report
+    QStringList sql; // "Name=SELECT ..."
+    QStringList fields; // "Name=FIELD=Alias;..."
+    QStringList masters; // "Detail=Master"
+    int slot = -1; // --export-report
     int key = 0;
     QString format;
     QString outFile;
@@ -59,12 +59,15 @@ using StoredReportProvider = std::function<StoredReport(int slot, int key)>;
 
 // Prepares a layout over the sources and writes it; returns the files written. Throws
 // ReportError (and the data layer's DbError from SQL data sets).
-QStringList exportReport(const QByteArray &layout, const QList<ReportDataSource *> &sources,
-                         const QString &format, const QString &outFile);
+QStringList exportReport(const QByteArray &layout,
+                         const QList<ReportDataSource *> &sources,
+                         const QString &format,
+                         const QString &outFile);
 
 // Runs a parsed command line; messages go to `err`. Returns the process exit code: 0 done,
 // 1 failure. Without a provider, --export-report is refused.
-int runReportCommand(const ReportCommandLine &cmd, QTextStream &err,
+int runReportCommand(const ReportCommandLine &cmd,
+                     QTextStream &err,
                      const StoredReportProvider &provider = StoredReportProvider());
 
 } // namespace kx

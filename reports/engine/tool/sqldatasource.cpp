@@ -6,10 +6,15 @@
 
 namespace kx {
 
-SqlDataSource::SqlDataSource(Database &db, const QString &userName, const QString &sql,
+SqlDataSource::SqlDataSource(Database &db,
+                             const QString &userName,
+                             const QString &sql,
                              const QString &fieldMapping)
-    : m_db(db), m_userName(userName), m_sql(sql), m_mapping(parseFieldMapping(fieldMapping))
-{}
+    : m_db(db)
+    , m_userName(userName)
+    , m_sql(sql)
+    , m_mapping(parseFieldMapping(fieldMapping))
+{ }
 
 SqlDataSource::~SqlDataSource() = default;
 
@@ -69,9 +74,10 @@ void SqlDataSource::read()
             if (mi < 0)
                 mi = m_master->aliasIndex(name);
             if (mi < 0)
-                throw ReportError(QStringLiteral("The data set \"%1\" needs the parameter %2, which "
-                                                 "its master does not have.")
-                                      .arg(m_userName, name));
+                throw ReportError(
+                    QStringLiteral("The data set \"%1\" needs the parameter %2, which "
+                                   "its master does not have.")
+                        .arg(m_userName, name));
             v = m_master->value(mi);
         } else if (!m_master) {
             throw ReportError(QStringLiteral("The data set \"%1\" needs the parameter %2.")
@@ -85,7 +91,7 @@ void SqlDataSource::read()
         const QList<ColumnInfo> &cols = st.columns();
         if (m_mapping.isEmpty()) {
             for (int c = 0; c < cols.size(); ++c) {
-                m_fields.append(ReportField{cols.at(c).alias, cols.at(c).alias, false});
+                m_fields.append(ReportField {cols.at(c).alias, cols.at(c).alias, false});
                 m_columnOfField.append(c);
             }
         } else {

@@ -15,7 +15,9 @@ class Database;
 class SqlDataSource : public ReportDataSource
 {
 public:
-    SqlDataSource(Database &db, const QString &userName, const QString &sql,
+    SqlDataSource(Database &db,
+                  const QString &userName,
+                  const QString &sql,
                   const QString &fieldMapping = QString());
     ~SqlDataSource() override;
 
@@ -23,7 +25,7 @@ public:
     int readCount() const { return m_reads; }
 
     QString userName() const override { return m_userName; }
-    QList<ReportField> fields() const override;  // known once the statement was prepared
+    QList<ReportField> fields() const override; // known once the statement was prepared
     void open() override;
     void close() override;
     bool isOpen() const override { return m_open; }
@@ -42,7 +44,7 @@ private:
     QString m_sql;
     QList<ReportField> m_mapping;
     QList<ReportField> m_fields;
-    QVector<int> m_columnOfField;  // field index -> column of the result
+    QVector<int> m_columnOfField; // field index -> column of the result
     ReportDataSource *m_master = nullptr;
     QVector<QVariantList> m_rows;
     int m_pos = 0;

@@ -57,7 +57,8 @@ QDoubleSpinBox *lengthBox(QWidget *parent, const QString &name, double max)
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
+PageSetupDialog::PageSetupDialog(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
     setWindowTitle(QStringLiteral("Page Setup"));

@@ -15,10 +15,10 @@ class ReportPage;
 struct PageSettings
 {
     QString paper = QStringLiteral("A4");
-    double width = 210;   // mm, portrait
+    double width = 210; // mm, portrait
     double height = 297;
     bool landscape = false;
-    QMarginsF margins{10, 10, 10, 10};
+    QMarginsF margins {10, 10, 10, 10};
 
     static PageSettings of(const ReportPage &page);
     // Applies to every page of the layout; false when the margins leave no room.

@@ -11,11 +11,12 @@ namespace kx {
 
 namespace {
 
-constexpr int kGap = 12;  // px between pages and around them
+constexpr int kGap = 12; // px between pages and around them
 
 } // namespace
 
-PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
+PageView::PageView(QWidget *parent)
+    : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("PageView"));
     viewport()->setAutoFillBackground(false);
@@ -172,9 +173,11 @@ void PageView::paintEvent(QPaintEvent *event)
         painter.fillRect(onScreen.translated(3, 3), QColor(0, 0, 0, 90));
         PagePainter::paintPage(painter, m_doc->pages.at(i), s, onScreen.topLeft());
         if (m_highlight.page == i) {
-            const PageItem &item = m_doc->pages.at(i).items.at(static_cast<size_t>(m_highlight.item));
-            const QRectF h(onScreen.left() + item.rect.left() * s, onScreen.top() + item.rect.top() * s,
-                           item.rect.width() * s, item.rect.height() * s);
+            const PageItem &item
+                = m_doc->pages.at(i).items.at(static_cast<size_t>(m_highlight.item));
+            const QRectF h(onScreen.left() + item.rect.left() * s,
+                           onScreen.top() + item.rect.top() * s, item.rect.width() * s,
+                           item.rect.height() * s);
             painter.fillRect(h, QColor(255, 200, 0, 90));
             painter.setPen(QPen(QColor(230, 120, 0), 2));
             painter.setBrush(Qt::NoBrush);

@@ -16,22 +16,22 @@ public:
 
     explicit PageView(QWidget *parent = nullptr);
 
-    void setDocument(const PageDocument *doc);  // not owned; nullptr shows nothing
+    void setDocument(const PageDocument *doc); // not owned; nullptr shows nothing
     const PageDocument *document() const { return m_doc; }
 
     double zoom() const { return m_zoom; }
-    void setZoom(double zoom);  // 0.1 .. 8; leaves fitting
+    void setZoom(double zoom); // 0.1 .. 8; leaves fitting
     FitMode fitMode() const { return m_fit; }
     void setFitMode(FitMode mode);
 
-    int currentPage() const;  // 0-based, the page at the top of the view
+    int currentPage() const; // 0-based, the page at the top of the view
     void scrollToPage(int page);
     // Marks a text item (after a search) and scrolls it into view; an invalid hit clears.
     void setHighlight(const PageHit &hit);
     PageHit highlight() const { return m_highlight; }
 
     double pxPerMm() const;
-    QRectF pageRect(int page) const;  // in content coordinates (before scrolling)
+    QRectF pageRect(int page) const; // in content coordinates (before scrolling)
 
 signals:
     void currentPageChanged(int page);

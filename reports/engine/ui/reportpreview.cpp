@@ -35,7 +35,8 @@ QString percent(double zoom)
 } // namespace
 
 ReportPreview::ReportPreview(ReportPlayer &player, QWidget *parent)
-    : QDialog(parent), m_player(player)
+    : QDialog(parent)
+    , m_player(player)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(player.pages().title.isEmpty()
@@ -70,7 +71,8 @@ ReportPreview::ReportPreview(ReportPlayer &player, QWidget *parent)
         b->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addSeparator();
 
-    actZoomOut = action(QStringLiteral("actZoomOut"), QStringLiteral("-"), QStringLiteral("Zoom out"));
+    actZoomOut
+        = action(QStringLiteral("actZoomOut"), QStringLiteral("-"), QStringLiteral("Zoom out"));
     cbZoom = new QComboBox(m_toolBar);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     for (double z : kZooms)
@@ -81,8 +83,10 @@ ReportPreview::ReportPreview(ReportPlayer &player, QWidget *parent)
     actZoomIn = action(QStringLiteral("actZoomIn"), QStringLiteral("+"), QStringLiteral("Zoom in"));
     m_toolBar->addSeparator();
 
-    actFirst = action(QStringLiteral("actFirst"), QStringLiteral("|<"), QStringLiteral("First page"));
-    actPrior = action(QStringLiteral("actPrior"), QStringLiteral("<"), QStringLiteral("Previous page"));
+    actFirst
+        = action(QStringLiteral("actFirst"), QStringLiteral("|<"), QStringLiteral("First page"));
+    actPrior
+        = action(QStringLiteral("actPrior"), QStringLiteral("<"), QStringLiteral("Previous page"));
     cePage = new QSpinBox(m_toolBar);
     cePage->setObjectName(QStringLiteral("cePage"));
     cePage->setKeyboardTracking(false);
@@ -99,9 +103,11 @@ ReportPreview::ReportPreview(ReportPlayer &player, QWidget *parent)
     edFind->setPlaceholderText(QStringLiteral("Find text"));
     edFind->setMaximumWidth(180);
     m_toolBar->addWidget(edFind);
-    actFind = action(QStringLiteral("actFind"), QStringLiteral("Find"), QStringLiteral("Find the next match"));
+    actFind = action(QStringLiteral("actFind"), QStringLiteral("Find"),
+                     QStringLiteral("Find the next match"));
     m_toolBar->addSeparator();
-    actClose = action(QStringLiteral("actClose"), QStringLiteral("Close"), QStringLiteral("Close the preview"));
+    actClose = action(QStringLiteral("actClose"), QStringLiteral("Close"),
+                      QStringLiteral("Close the preview"));
 
     m_view = new PageView(this);
     auto *layout = new QVBoxLayout(this);
@@ -223,10 +229,22 @@ void ReportPreview::goToPage(int page)
     updatePageControls();
 }
 
-void ReportPreview::firstPage() { goToPage(1); }
-void ReportPreview::priorPage() { goToPage(currentPage() - 1); }
-void ReportPreview::nextPage() { goToPage(currentPage() + 1); }
-void ReportPreview::lastPage() { goToPage(pageCount()); }
+void ReportPreview::firstPage()
+{
+    goToPage(1);
+}
+void ReportPreview::priorPage()
+{
+    goToPage(currentPage() - 1);
+}
+void ReportPreview::nextPage()
+{
+    goToPage(currentPage() + 1);
+}
+void ReportPreview::lastPage()
+{
+    goToPage(pageCount());
+}
 
 bool ReportPreview::findNext(const QString &text)
 {
@@ -251,8 +269,8 @@ bool ReportPreview::exportTo(const QString &format)
     const ReportExporter *exporter = ReportExporters::find(format);
     if (!exporter)
         return false;
-    QString suggested = m_player.pages().title.isEmpty() ? QStringLiteral("report")
-                                                         : m_player.pages().title;
+    QString suggested
+        = m_player.pages().title.isEmpty() ? QStringLiteral("report") : m_player.pages().title;
     suggested += QLatin1Char('.') + exporter->suffix();
     QString path = prompter().saveFile(QStringLiteral("Export to %1").arg(exporter->title()),
                                        exporter->fileFilter(), suggested);
@@ -307,9 +325,8 @@ bool ReportPreview::printWithDialog()
 bool ReportPreview::printToDefault()
 {
     QPrinter printer(QPrinter::HighResolution);
-    const QString name = m_player.printerName().isEmpty()
-                             ? QPrinterInfo::defaultPrinterName()
-                             : m_player.printerName();
+    const QString name = m_player.printerName().isEmpty() ? QPrinterInfo::defaultPrinterName()
+                                                          : m_player.printerName();
     if (name.isEmpty()) {
         prompter().error(QStringLiteral("No printer is installed."));
         return false;

@@ -35,9 +35,9 @@ public:
     void zoomOut();
     void fitPageWidth();
     void fitWholePage();
-    int currentPage() const;  // 1-based
+    int currentPage() const; // 1-based
     int pageCount() const;
-    void goToPage(int page);  // 1-based
+    void goToPage(int page); // 1-based
     void firstPage();
     void priorPage();
     void nextPage();
