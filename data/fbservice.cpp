@@ -1,4 +1,5 @@
 #include "data/fbservice.h"
+#include "data/fbinternal.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -16,20 +17,8 @@ namespace kx {
 
 namespace {
 
-IMaster *master()
-{
-    return fb_get_master_interface();
-}
-
-DbError toDbError(IStatus *status)
-{
-    char buffer[4096];
-    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
-    const ISC_STATUS *errors = status->getErrors();
-    const long gds = (errors && errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
-    const int sqlcode = errors ? int(isc_sqlcode(errors)) : 0;
-    return DbError(QString::fromLocal8Bit(buffer).trimmed(), gds, sqlcode);
-}
+using fbinternal::master;
+using fbinternal::toDbError;
 
 // True when the status vector names the error code anywhere (the first code is often a general
 // one, "I/O error", with the telling code further down).
