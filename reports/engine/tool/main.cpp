@@ -1,6 +1,6 @@
 // kxreport: prints a report layout over data to PDF or JPEG files without a window.
 #include "reports/engine/scriptfunctions.h"
-#include "reports/engine/tool/reportcommand.h"
+#include "reports/engine/tool/storedreport.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -22,5 +22,5 @@ int main(int argc, char **argv)
         err << error << '\n' << kx::ReportCommandLine::usage();
         return 2;
     }
-    return kx::runReportCommand(cmd, err);
+    return kx::runStoredReportCommand(cmd, err);
 }

@@ -46,7 +46,9 @@ QString ReportCommandLine::usage()
         "Usage: kxreport --layout FILE [--data FILE.json] [--database PATH [--user NAME]\n"
         "                [--password TEXT]] [--sql \"Name=SELECT ...\"]... [--fields "
         "\"Name=F=Alias;...\"]...\n"
-        "                [--master \"Detail=Master\"]... [--format pdf|jpeg] --out FILE\n");
+        "                [--master \"Detail=Master\"]... [--format pdf|jpeg] --out FILE\n"
+        "       kxreport --database PATH --slot N [--key K] [--folder F] [--user NAME]\n"
+        "                [--password TEXT] [--format pdf|jpeg] --out FILE\n");
 }
 
 bool ReportCommandLine::parse(const QStringList &arguments, QString *error)
@@ -91,14 +93,19 @@ bool ReportCommandLine::parse(const QStringList &arguments, QString *error)
             masters.append(v);
         else if (a == QLatin1String("--export-report"))
             ok = number(&slot);
-        else if (a == QLatin1String("--key"))
-            ok = number(&key);
+        else if (a == QLatin1String("--slot") && (ok = number(&slot)))
+            slotInDatabase = true;
+        else if (a == QLatin1String("--key") && (ok = number(&key)))
+            hasKey = true;
+        else if (a == QLatin1String("--folder"))
+            ok = number(&folder);
         else if (a == QLatin1String("--format"))
             ok = value(&format);
         else if (a == QLatin1String("--out"))
             ok = value(&outFile);
         else if (a == QLatin1String("--sql") || a == QLatin1String("--fields")
-                 || a == QLatin1String("--master"))
+                 || a == QLatin1String("--master") || a == QLatin1String("--slot")
+                 || a == QLatin1String("--key"))
             ok = false;
         else {
             *error = QStringLiteral("Unknown option %1.").arg(a);
@@ -113,6 +120,10 @@ bool ReportCommandLine::parse(const QStringList &arguments, QString *error)
     }
     if (layoutFile.isEmpty() && slot < 0) {
         *error = QStringLiteral("--layout or --export-report is missing.");
+        return false;
+    }
+    if (slotInDatabase && database.isEmpty()) {
+        *error = QStringLiteral("--slot needs --database.");
         return false;
     }
     if (!sql.isEmpty() && database.isEmpty()) {

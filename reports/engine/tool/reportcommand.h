@@ -25,6 +25,9 @@ namespace kx {
 //   --master "Detail=Master"        the detail's parameters come from the master's row
 //   --export-report SLOT --key N    a stored report: the layout of a report slot and its data
 //                                   sources for document key N, from the program's data module
+//   --database PATH --slot N [--key K] [--folder F]
+//                          a stored report of that database (storedreport.h): document K, or
+//                          the list of folder F (default 1) without --key
 //   --format pdf|jpeg      default: from the output file's suffix
 //   --out FILE             output file; JPEG writes one file per page
 struct ReportCommandLine
@@ -37,8 +40,11 @@ struct ReportCommandLine
     QStringList sql; // "Name=SELECT ..."
     QStringList fields; // "Name=FIELD=Alias;..."
     QStringList masters; // "Detail=Master"
-    int slot = -1; // --export-report
+    int slot = -1; // --export-report or --slot
+    bool slotInDatabase = false; // --slot: read from --database by storedreport.h
     int key = 0;
+    bool hasKey = false;
+    int folder = 1;
     QString format;
     QString outFile;
 
