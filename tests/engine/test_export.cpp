@@ -7,6 +7,7 @@
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/tool/jsondata.h"
 #include "reports/engine/tool/reportcommand.h"
+#include "tests/support/pdffiles.h"
 #include "tests/support/tempdatabase.h"
 
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 using namespace kx;
+using kx::test::pdfPageCount;
+using kx::test::pdfText;
 
 namespace {
 
@@ -31,24 +34,6 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int pdfPageCount(const QByteArray &pdf)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return static_cast<int>(QString::fromLatin1(pdf).count(page));
-}
-
-// Text of a PDF through pdftotext (poppler), empty when the tool is not installed.
-QString pdfText(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class Export : public ::testing::Test

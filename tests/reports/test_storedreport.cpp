@@ -4,6 +4,7 @@
 #include "data/tdm.h"
 #include "reports/engine/reportdocument.h"
 #include "reports/engine/tool/storedreport.h"
+#include "tests/support/pdffiles.h"
 #include "tests/support/tempdatabase.h"
 
 #include <QFile>
@@ -15,29 +16,11 @@
 #include <gtest/gtest.h>
 
 using namespace kx;
+using kx::test::pdfPageCountOfFile;
+using kx::test::pdfText;
 using kx::test::TempDatabase;
 
 namespace {
-
-int pdfPageCount(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return static_cast<int>(QString::fromLatin1(f.readAll()).count(page));
-}
-
-QString pdfText(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // A list layout over the customer list data set: a title line, the "MFILTER" text that takes
 // the filter descriptions, and one 100 mm band per customer (two fit on an A4 page).
@@ -128,7 +111,7 @@ TEST_F(StoredReportTest, SystemLayoutPrintsTheFilteredFolderList)
     const QString pdf = out(QStringLiteral("customers.pdf"));
     ASSERT_EQ(run({"--slot", "103", "--out", pdf}), 0) << messages.toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("written: ") + pdf));
-    EXPECT_EQ(pdfPageCount(pdf), 2); // three customers, two to a page
+    EXPECT_EQ(pdfPageCountOfFile(pdf), 2); // three customers, two to a page
     const QString text = pdfText(pdf);
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
@@ -150,7 +133,7 @@ TEST_F(StoredReportTest, DocumentKeyPrintsOneDocument)
     // Document mode ignores the filter conditions: key 3 is printed although the list hides it.
     const QString pdf = out(QStringLiteral("one.pdf"));
     ASSERT_EQ(run({"--slot", "103", "--key", "3", "--out", pdf}), 0) << messages.toStdString();
-    EXPECT_EQ(pdfPageCount(pdf), 1);
+    EXPECT_EQ(pdfPageCountOfFile(pdf), 1);
     const QString text = pdfText(pdf);
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
@@ -183,7 +166,7 @@ TEST_F(StoredReportTest, DefaultUserLayoutWinsOverTheSystemLayout)
     }
     const QString pdf = out(QStringLiteral("mine.pdf"));
     ASSERT_EQ(run({"--slot", "103", "--out", pdf}), 0) << messages.toStdString();
-    EXPECT_EQ(pdfPageCount(pdf), 2); // the user layout's text has no filter: four customers
+    EXPECT_EQ(pdfPageCountOfFile(pdf), 2); // the user layout's text has no filter: four customers
     const QString text = pdfText(pdf);
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
