@@ -84,8 +84,7 @@ QVariantMap SchemaTest::call(const QString &procedure, const QVariantList &args)
 qlonglong SchemaTest::insertReceipt(
     const QString &itemCode, double qty, double unitPrice, const QDate &date, int folder)
 {
-    const qlonglong key
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong key = nextKey();
     // The item receiving editor's own insert statement.
     exec("INSERT INTO ITEMIN(KEYID,ITEMCODE,RECDATE,DESCRIPTION1,UNITPRICE, UOM,RECFROM,RECQTY,"
          "ISSUEQTY,LASTISSUEDTO,LASTISSUEDQTY,KEYFOLDER)  VALUES(?,?,?,?,?, ?,?,?,0,'',0,1) ",
@@ -100,8 +99,7 @@ qlonglong SchemaTest::insertWorkOrder(const QString &itemCode,
                                       double buyPrice,
                                       const QString &status)
 {
-    const qlonglong key
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong key = nextKey();
     exec("INSERT INTO WORKORDERHDR (KEYID, ITEMCODE, DESCRIPTION1, UOM, BUYPRICE, WOQTY, "
          "WOSTATUS, KEYFOLDER) VALUES (?, ?, ?, 'PCS', ?, ?, ?, 1)",
          {key, itemCode, QString(itemCode + " product"), buyPrice, qty,
@@ -117,8 +115,7 @@ qlonglong SchemaTest::insertFlow(qlonglong wo,
                                  double estDuration,
                                  const QString &updateInv)
 {
-    const qlonglong key
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong key = nextKey();
     exec("INSERT INTO WORKORDERPROCESSFLOW (KEYID, FKEYID, PROCESSSQN, PROCESSID, RATE, UOM, "
          "ESTDURATION, UPDATEINVENTORY) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
          {key, wo, sqn, processId, rate, uom, estDuration, updateInv});
@@ -135,8 +132,7 @@ qlonglong SchemaTest::insertTransaction(qlonglong wo,
                                         double estDuration,
                                         const QString &updateInv)
 {
-    const qlonglong key
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong key = nextKey();
     exec("INSERT INTO WORKORDERDET (KEYID, FKEYID, INDATETIME, INQTY, PROCESSSQN, PROCESSID, "
          "RATE, UOM, ESTDURATION, UPDATEINVENTORY, USERID, KEYFOLDER) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN', 1)",

@@ -24,6 +24,11 @@ protected:
     QList<QVariantMap> rows(const QString &sql, const QVariantList &params = {});
     QVariantMap row(const QString &sql, const QVariantList &params = {}); // first row or {}
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Next value of GLOBALKEY_ID_GEN, as the program draws a key for a new row.
+    qlonglong nextKey()
+    {
+        return scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    }
     // EXECUTE PROCEDURE name(args...) committed; output values by upper-case name.
     QVariantMap call(const QString &procedure, const QVariantList &args = {});
 

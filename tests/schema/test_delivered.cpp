@@ -243,8 +243,7 @@ TEST_F(DeliveredTest, EditorStatementsRoundTripARow)
             continue;
         const QString name = d.value("DSNAME").toString();
         SCOPED_TRACE(qPrintable(name));
-        const qlonglong key
-            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qlonglong key = nextKey();
         const QString table = d.value("SQLDELETE").toString().section(QLatin1Char(' '), 2, 2);
         QVariantMap values = {{"KEYID", key},    {"OLD_KEYID", key},   {"FKEYFOLDER", 1},
                               {"TKEYFOLDER", 1}, {"TEMPLATENO", "T1"}, {"FKEYID", wo}};

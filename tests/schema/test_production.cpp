@@ -70,8 +70,7 @@ protected:
     // "Start Process" on a paused output: the child row as the program inserts it.
     qlonglong startChild(qlonglong output, const QDateTime &when)
     {
-        const qlonglong key
-            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qlonglong key = nextKey();
         exec("INSERT INTO WORKORDERDETOUTCHILD(KEYID,FKEYID,CHILDINDATETIME,    CHILDOUTDATETIME,"
              "CKEYID,CHILDPROCESSCOST)  VALUES(?,?,?,?,     ?,?) ",
              {key, output, when, QVariant(), QVariant(), 0});
@@ -369,8 +368,7 @@ TEST_F(ProductionTest, WorkOrderFigures)
     exec("INSERT INTO WORKORDERDETMAT (FKEYID, ITEMCODE, RATE, MATINQTY, MATINCOST) "
          "VALUES (?, 'STEEL', 2.5, 20, 50)",
          {cut});
-    const qlonglong paintUsed
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong paintUsed = nextKey();
     exec("INSERT INTO WORKORDERDETMAT (KEYID, FKEYID, ITEMCODE, RATE, MATINQTY, MATINCOST) "
          "VALUES (?, ?, 'PAINT', 4, 5, 20)",
          {paintUsed, paint});

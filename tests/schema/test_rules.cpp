@@ -28,8 +28,7 @@ TEST_F(RulesTest, KeysComeFromOneGenerator)
     EXPECT_EQ(item, customer + 1);
     EXPECT_EQ(title, item + 1);
     // A key drawn by the program is kept.
-    const qlonglong drawn
-        = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+    const qlonglong drawn = nextKey();
     exec("INSERT INTO SUPPLIER (KEYID, SUPPLIERNAME, KEYFOLDER) VALUES (?, 'S', 1)", {drawn});
     EXPECT_EQ(scalar("SELECT KEYID FROM SUPPLIER").toLongLong(), drawn);
 }
@@ -41,14 +40,12 @@ TEST_F(RulesTest, DocumentNumbersComeFromTheirGenerators)
     const QString invoice = "INSERT INTO INVOICEHDR(KEYID, INVOICENO,INVDATE,TERMS,KEYFOLDER,TAG)"
                             "  VALUES(?,?,'TODAY',0,1,%1) ";
     auto newInvoice = [&](int tag, const QVariant &number) {
-        const qlonglong key
-            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qlonglong key = nextKey();
         exec(invoice.arg(tag), {key, number});
         return scalar("SELECT INVOICENO FROM INVOICEHDR WHERE KEYID=?", {key}).toString();
     };
     auto newPayment = [&] {
-        const qlonglong key
-            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qlonglong key = nextKey();
         exec("INSERT INTO PAYHDR(KEYID, PAYNO,PAYDATE,KEYFOLDER,PAYMETHOD)  "
              "VALUES(?,?,'TODAY',1,'CASH') ",
              {key, QString()});

@@ -235,8 +235,7 @@ TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
         "DESCRIPTION2,UOM,RATE,MATINQTY,MATINCOST,JOBNO,USERTXTFIELD1,USERNUMFIELD1,USERID) "
         "VALUES(?,?,?,?,?, ?,?,?,?,?,?,?,?,?) ");
     auto receiveMaterial = [&](double qty, double rate) {
-        const qlonglong key
-            = scalar("SELECT GEN_ID(GLOBALKEY_ID_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qlonglong key = nextKey();
         exec(receive,
              {key, trans, at("2024-03-01 09:00"), "STEEL", "Steel", "", "KG", rate, qty, rate * qty,
               1, "", 0, "ADMIN"});
