@@ -23,7 +23,6 @@
 namespace kx {
 
 namespace {
-EditorFrame::ReportActions *g_reportActions = nullptr;
 
 struct ToolInfo
 {
@@ -42,15 +41,6 @@ const ToolInfo kTools[] = {
     {"tbClose", "Close", QStyle::SP_DialogCloseButton},
 };
 } // namespace
-
-void EditorFrame::setReportActions(ReportActions *actions)
-{
-    g_reportActions = actions;
-}
-EditorFrame::ReportActions *EditorFrame::reportActions()
-{
-    return g_reportActions;
-}
 
 // ------------------------------------------------------------------------ statement texts
 
@@ -623,15 +613,18 @@ void EditorFrame::tbPrintClick()
     if (!reportActions() || reportSlot() <= 0 || !hdr || !hdr->isActive())
         return;
     const qint64 key = hdr->value(QStringLiteral("KEYID")).toLongLong();
-    runGuarded([&] { reportActions()->print(this, reportSlot(), key); });
+    runGuarded([&] { reportActions()->print(this, PrintRequest {reportSlot(), key, 0, false}); });
 }
 
 void EditorFrame::tbDesignClick()
 {
     if (!reportActions() || reportSlot() <= 0)
         return;
+    Dataset *hdr = headerDataset();
     runGuarded([&] {
-        if (!reportActions()->design(this, reportSlot()))
+        const qint64 key
+            = hdr && hdr->isActive() ? hdr->value(QStringLiteral("KEYID")).toLongLong() : 0;
+        if (!reportActions()->design(this, PrintRequest {reportSlot(), key, 0, false}))
             showStatus(systemReportNotSavedMessage());
     });
 }

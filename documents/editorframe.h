@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/reportactions.h"
 #include "masters/recordpicker.h"
 #include "shell/grid/grid.h"
 
@@ -33,6 +34,7 @@ struct EditorParams
     int viewTag = 0; // tag of the main view the editor was opened from
     QString viewName; // component name of that view
     QWidget *mainView = nullptr;
+    ReportActions *reports = nullptr; // the program's printing; none: Print and Design disabled
 };
 
 // Document editors store a new header at once and carry a detail grid; record editors keep a
@@ -160,19 +162,8 @@ public:
     // UniDirQry with the field's text, committed at once; errors shown through the prompter.
     void edDocNoPropertiesButtonClick(DbEdit *field, const QString &statement);
 
-    // Report operations of printing and design, installed by the printing module. Without
-    // them Print and Design Rpt are disabled.
-    class ReportActions
-    {
-    public:
-        virtual ~ReportActions() = default;
-        // Previews / prints the document with this key through the slot's layout.
-        virtual void print(QWidget *owner, int reportSlot, qint64 documentKey) = 0;
-        // Opens the designer on the slot; returns false when a system report was not saved.
-        virtual bool design(QWidget *owner, int reportSlot) = 0;
-    };
-    static void setReportActions(ReportActions *actions);
-    static ReportActions *reportActions();
+    // The program's printing and design, from the parameters.
+    ReportActions *reportActions() const { return m_params.reports; }
 
 protected:
     // --- Hooks of the form -------------------------------------------------------------

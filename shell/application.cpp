@@ -31,7 +31,7 @@ public:
 };
 } // namespace
 
-int runApplication(int argc, char *argv[])
+int runApplication(int argc, char *argv[], ViewModuleRegistry &modules)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fabrion Kx"));
@@ -47,7 +47,7 @@ int runApplication(int argc, char *argv[])
     Tdm dataModule;
     int rc = 0;
     {
-        Tfrmfabrikxmain mainWindow;
+        Tfrmfabrikxmain mainWindow(modules);
         prompter.setParentWindow(&mainWindow);
         Tfrmrptfilters popupForm;
         mainWindow.setPopupForm(&popupForm);

@@ -1,7 +1,5 @@
 #include "shell/tfrmfabrikxmain.h"
 
-#include "maintenance/maintenancepage.h"
-
 #include "app/startup.h"
 #include "data/appglobals.h"
 #include "data/prompter.h"
@@ -26,14 +24,9 @@
 
 namespace kx {
 
-Tfrmfabrikxmain::Hooks &Tfrmfabrikxmain::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-Tfrmfabrikxmain::Tfrmfabrikxmain(QWidget *parent)
+Tfrmfabrikxmain::Tfrmfabrikxmain(ViewModuleRegistry &modules, QWidget *parent)
     : QMainWindow(parent)
+    , m_modules(modules)
 {
     setObjectName(QStringLiteral("frmfabrikxmain"));
     buildUi();
@@ -45,8 +38,8 @@ Tfrmfabrikxmain::~Tfrmfabrikxmain()
     // The way out: the focused grid's layout (when the option is ticked), the report data
     // sources, and the option itself.
     storeFocusedLayout();
-    if (hooks().closing)
-        hooks().closing(*this);
+    for (ViewModule *m : m_modules.modules())
+        m->closing(*this);
     qApp->removeEventFilter(keyState);
     settings::writeAutoLayout(cbAutoLyt->isChecked());
 }
@@ -92,15 +85,6 @@ void Tfrmfabrikxmain::buildMainPage()
 
     buildHomePage();
     buildListPage();
-    buildMaintenancePage();
-}
-
-void Tfrmfabrikxmain::buildMaintenancePage()
-{
-    // Backup, restore and SQL scripts (the page's own widget; Memo1 is its text area).
-    jvMaintenance = new MaintenancePage(*dm(), jvPageCtrl);
-    jvMaintenance->setObjectName(QStringLiteral("jvMaintenance"));
-    jvPageCtrl->addWidget(jvMaintenance);
 }
 
 void Tfrmfabrikxmain::loadPictures()
@@ -146,8 +130,8 @@ void Tfrmfabrikxmain::runStartup()
     m_connected = Startup::connect(path);
     fillInformation();
     if (m_connected) {
-        if (hooks().connectedStartup)
-            hooks().connectedStartup(*this);
+        for (ViewModule *m : m_modules.modules())
+            m->connected(*this);
     } else {
         navigation->setEnabled(false);
         stepPanel->setEnabled(false);

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "shell/editorregistry.h"
+#include "shell/editorrequest.h"
+#include "shell/viewmodule.h"
 #include "shell/viewrules.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPixmap>
 
 #include <functional>
@@ -28,7 +30,6 @@ class Grid;
 class GridLevel;
 class GridView;
 class KeyStatePanel;
-class MaintenancePage;
 class NavigationPane;
 class Tfrmrptfilters;
 struct ViewDecl;
@@ -48,8 +49,13 @@ class Tfrmfabrikxmain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrmfabrikxmain(QWidget *parent = nullptr);
+    // The registry must outlive the window.
+    explicit Tfrmfabrikxmain(ViewModuleRegistry &modules, QWidget *parent = nullptr);
     ~Tfrmfabrikxmain() override;
+
+    ViewModuleRegistry &modules() const { return m_modules; }
+    // The shown view's folder, focused level and rows, as modules see them.
+    ViewState viewState() const;
 
     void setPopupForm(Tfrmrptfilters *form) { m_popupForm = form; }
     Tfrmrptfilters *popupForm() const { return m_popupForm; }
@@ -59,10 +65,11 @@ public:
     QStackedWidget *pcMain = nullptr; // 0 log-in page (tsLogPage), 1 main page (tsMainPage)
     QWidget *tsLogPage = nullptr;
     QWidget *tsMainPage = nullptr;
-    QStackedWidget *jvPageCtrl = nullptr; // 0 home (jvmainpage), 1 list (jvInvpage), 2 maintenance
+    // 0 home (jvmainpage), 1 list (jvInvpage), then the modules' pages (maintenance) in the
+    // order they were first shown
+    QStackedWidget *jvPageCtrl = nullptr;
     QWidget *jvmainpage = nullptr;
     QWidget *jvInvpage = nullptr;
-    MaintenancePage *jvMaintenance = nullptr;
     NavigationPane *navigation = nullptr;
 
     // log-in page
@@ -126,26 +133,6 @@ public:
 
     QPixmap loginPicture, step3Picture, step4Picture;
 
-    // ---- Hooks for the commands that other parts of the program supply. Each is called with the
-    // main window; an empty hook does nothing.
-    struct Hooks
-    {
-        std::function<void()> print; // "Print" (focused row of the view)
-        std::function<void()> design; // "Design Rpt"
-        std::function<void(int command)> reportCommand; // detail-row menu of the report view:
-                                                        // 0 from system, 1 from selected,
-                                                        // 3 set default, 4 import, 5 export
-        std::function<void()> startProcess; // work-order transaction menu
-        std::function<void()> closeProcess;
-        std::function<void(const QString &endType)> finalize;
-        // A view's grid levels were just built (once per view): set callbacks of its columns.
-        std::function<void(Tfrmfabrikxmain &, GridView *top)> viewCreated;
-        std::function<void(Tfrmfabrikxmain &)> connectedStartup; // report data sources ...
-        std::function<void(Tfrmfabrikxmain &)> closing; // frees report data sources
-        std::function<void(Tfrmfabrikxmain &)> maintenancePage;
-    };
-    static Hooks &hooks();
-
     // ---- Start-up and settings (home page)
     void cbDSPropertiesInitPopup(); // refills the list from *.FDB files of ApplicationFolder
     void btnSaveSettingsClick();
@@ -154,6 +141,8 @@ public:
     void stepClick(int step); // home-page shortcuts 1 to 4
     // Entries of the "Finalize Process" submenu, one per end type except "In Process".
     void setFinalizeEntries(const QStringList &endTypes);
+    // The page a module built for a navigation item without a view, once it was shown.
+    QWidget *modulePage(int tag) const { return m_pages.value(tag, nullptr); }
 
     // ---- Log-in
     bool edPasswordButtonClick(); // the password box's button
@@ -211,6 +200,7 @@ public:
     void storeFocusedLayout(); // on closing
     GridView *levelView(int levelTag) const;
     GridLevel *focusedGridLevel() const;
+    GridLevel *chartLevel() const; // the cost chart's level, once built
     int focusedDetailRowCount() const; // rows of the focused detail under its master row
 
 protected:
@@ -224,7 +214,6 @@ private:
     void buildHomePage();
     void buildNavigation();
     void buildListPage();
-    void buildMaintenancePage();
     void buildBottomPanel();
     void buildMenus();
     void buildDetailMenus();
@@ -241,6 +230,9 @@ private:
     void attachPopupPanels();
     EditorRequest editorRequest(int tag) const;
     void openEditor(int tag, const EditorRequest &request);
+    void showModulePage(int tag, ViewModule &module);
+    void fillCommandItems(QMenu *menu, ContextMenu kind);
+    void runCommand(const QString &name, const QString &entry);
     void deleteFocusedDetailRow(bool rereadMaster);
     // grid side
     void createGrid();
@@ -250,6 +242,9 @@ private:
     void applyRulesToGrid();
     void onGridFocusChanged(GridLevel *previous, GridLevel *current);
 
+    ViewModuleRegistry &m_modules;
+    QMap<int, QWidget *> m_pages;
+    QList<QAction *> m_addedCommandItems;
     Tfrmrptfilters *m_popupForm = nullptr;
     bool m_connected = false;
     QString m_lastUrl;

@@ -13,32 +13,9 @@
 #include <QCheckBox>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace kx {
-
-namespace {
-
-bool isStandardList(int tag)
-{
-    return tag >= 10 && tag <= 70 && tag % 10 == 0;
-}
-
-bool opensEditor(int tag)
-{
-    switch (tag) {
-    case 100:
-    case 200:
-    case 300:
-    case 400:
-    case 600:
-    case 620:
-    case 640:
-        return true;
-    default:
-        return isStandardList(tag);
-    }
-}
-
-} // namespace
 
 void Tfrmfabrikxmain::buildDetailMenus()
 {
@@ -60,16 +37,10 @@ void Tfrmfabrikxmain::buildDetailMenus()
                            QStringLiteral("pmiImportLayout"));
     pmiExportLayout
         = item(QStringLiteral("Export Report Structure To..."), QStringLiteral("pmiExportLayout"));
-    const QList<QPair<QAction *, int>> reportItems = {{pmiCreateFromSystem, 0},
-                                                      {pmiCreateFromSelected, 1},
-                                                      {pmiSetDefault, 3},
-                                                      {pmiImportLayout, 4},
-                                                      {pmiExportLayout, 5}};
-    for (const auto &[action, command] : reportItems)
-        connect(action, &QAction::triggered, this, [command] {
-            if (hooks().reportCommand)
-                hooks().reportCommand(command);
-        });
+    // Items the view's module fills with its commands (hidden while none does).
+    for (QAction *a : {pmiCreateFromSystem, pmiCreateFromSelected, pmiSetDefault, pmiImportLayout,
+                       pmiExportLayout})
+        connect(a, &QAction::triggered, this, [this, a] { runCommand(a->objectName(), {}); });
     connect(pmiDeleteTitle, &QAction::triggered, this, &Tfrmfabrikxmain::pmiDeleteTitleClick);
     connect(pmDetail, &QMenu::aboutToShow, this, &Tfrmfabrikxmain::pmDetailPopup);
 
@@ -84,14 +55,8 @@ void Tfrmfabrikxmain::buildDetailMenus()
     pmiFinalize = pmWOTran->addMenu(QStringLiteral("Finalize Process"));
     pmiFinalize->setObjectName(QStringLiteral("pmiFinalize"));
     connect(pmiWODelete, &QAction::triggered, this, &Tfrmfabrikxmain::pmiWODeleteClick);
-    connect(pmiStartProcess, &QAction::triggered, this, [] {
-        if (hooks().startProcess)
-            hooks().startProcess();
-    });
-    connect(pmiCloseProcess, &QAction::triggered, this, [] {
-        if (hooks().closeProcess)
-            hooks().closeProcess();
-    });
+    for (QAction *a : {pmiStartProcess, pmiCloseProcess})
+        connect(a, &QAction::triggered, this, [this, a] { runCommand(a->objectName(), {}); });
     connect(pmWOTran, &QMenu::aboutToShow, this, &Tfrmfabrikxmain::pmWOTranPopup);
 }
 
@@ -103,10 +68,8 @@ void Tfrmfabrikxmain::setFinalizeEntries(const QStringList &endTypes)
             continue;
         QAction *a = pmiFinalize->addAction(type);
         a->setToolTip(type);
-        connect(a, &QAction::triggered, this, [type] {
-            if (hooks().finalize)
-                hooks().finalize(type);
-        });
+        connect(a, &QAction::triggered, this,
+                [this, type] { runCommand(pmiFinalize->objectName(), type); });
     }
 }
 
@@ -116,7 +79,8 @@ EditorRequest Tfrmfabrikxmain::editorRequest(int tag) const
     r.owner = const_cast<Tfrmfabrikxmain *>(this);
     r.rememberLayout = cbAutoLyt->isChecked();
     r.navigationItem = {navigation->itemCaption(tag), tag};
-    if (const ViewDecl *v = findView(tag)) {
+    r.reports = m_modules.reportActions();
+    if (const ViewDecl *v = m_modules.findView(tag)) {
         r.viewName = v->name;
         r.viewTag = tag;
         r.view = levelView(tag);
@@ -126,14 +90,13 @@ EditorRequest Tfrmfabrikxmain::editorRequest(int tag) const
 
 void Tfrmfabrikxmain::openEditor(int tag, const EditorRequest &request)
 {
-    if (!editorRegistry().open(tag, request))
+    ViewModule &module = m_modules.module(tag);
+    if (!module.hasEditor())
         return;
-    if (tag == 99)
-        return;
+    module.openEditor(request);
     // The view shows what the editor saved.
-    tbRefreshClick();
-    if (isStandardList(tag))
-        dm()->dtStdList->close();
+    if (request.viewTag != 0)
+        tbRefreshClick();
 }
 
 void Tfrmfabrikxmain::tbNewClick()
@@ -141,8 +104,10 @@ void Tfrmfabrikxmain::tbNewClick()
     if (m_viewTag == 0 || !m_rules.newDocument)
         return;
     const int tag = m_focus.tag;
-    if (tag == 1000) {
-        // A new report title "Untitled" in category "NEW", written by the view's insert.
+    const ViewDecl *view = m_modules.findView(tag);
+    if (view && !view->insertSql.isEmpty()) {
+        // A view that takes its new rows itself (a report title "Untitled" in category "NEW",
+        // written by the view's insert).
         Dataset *hdr = dm()->dtMainHdr;
         try {
             hdr->append();
@@ -152,11 +117,9 @@ void Tfrmfabrikxmain::tbNewClick()
             hdr->cancel();
             prompter().error(FolderCommands::errorText(e));
         }
-        ShowView(1000);
+        ShowView(tag);
         return;
     }
-    if (!opensEditor(tag))
-        return;
     EditorRequest r = editorRequest(tag);
     r.documentKey = -1;
     openEditor(tag, r);
@@ -164,21 +127,26 @@ void Tfrmfabrikxmain::tbNewClick()
 
 void Tfrmfabrikxmain::rowDoubleClick()
 {
-    // Only the rows of the default folder open an editor; details, the report views and the
-    // cost chart have no double-click action.
-    if (m_folder != DefaultFolder || m_focus.detail || !opensEditor(m_focus.tag))
-        return;
-    Dataset *hdr = dm()->dtMainHdr;
-    if (!hdr->isActive() || hdr->currentRow() < 0)
+    // Only the rows of the default folder open an editor; details, views without an editor
+    // and the cost chart have no double-click action.
+    if (m_folder != DefaultFolder || m_focus.detail)
         return;
     const int tag = m_focus.tag;
+    const ViewDecl *view = m_modules.findView(tag);
+    Dataset *hdr = dm()->dtMainHdr;
+    if (!view || !m_modules.module(tag).hasEditor() || !hdr->isActive() || hdr->currentRow() < 0)
+        return;
     EditorRequest r = editorRequest(tag);
-    if (tag == 600) {
+    switch (view->editorKey) {
+    case ViewDecl::EditorKey::TemplateNo:
         r.templateNo = hdr->value(QStringLiteral("TEMPLATENO")).toString();
         r.documentKey = 0;
-    } else {
+        break;
+    case ViewDecl::EditorKey::LocateKeyId:
+    case ViewDecl::EditorKey::KeyId:
         r.documentKey = hdr->value(QStringLiteral("KEYID")).toLongLong();
-        r.locate = isStandardList(tag);
+        r.locate = view->editorKey == ViewDecl::EditorKey::LocateKeyId;
+        break;
     }
     openEditor(tag, r);
 }
@@ -188,61 +156,111 @@ void Tfrmfabrikxmain::tbRefreshClick()
     // The view of the focused level, climbing from a detail (or the chart) to its top level;
     // the folder stays.
     int tag = m_focus.detail ? m_focus.masterTag : m_focus.tag;
-    tag = masterViewTag(tag);
+    tag = m_modules.masterViewTag(tag);
     if (tag > 0)
         ShowView(tag);
 }
 
 void Tfrmfabrikxmain::tbPrintClick()
 {
-    if (m_rules.print && hooks().print)
-        hooks().print();
+    ReportActions *reports = m_modules.reportActions();
+    const PrintRequest request = m_modules.module(m_viewTag).printRequest(viewState());
+    if (m_rules.print && reports && request.slot > 0)
+        reports->print(this, request);
 }
 
 void Tfrmfabrikxmain::tbDesignClick()
 {
-    if (m_rules.design && hooks().design)
-        hooks().design();
+    ReportActions *reports = m_modules.reportActions();
+    const PrintRequest request = m_modules.module(m_viewTag).printRequest(viewState());
+    if (m_rules.design && reports && request.slot > 0)
+        reports->design(this, request);
 }
 
 void Tfrmfabrikxmain::pmDetailPopup()
 {
-    // The tag of the master of the focused level (643 answers to 642, which the table of
-    // menus does not list: the menu stays as it was last set).
-    const int masterTag = m_focus.masterTag;
-    QString tranType;
-    if (masterTag == 400)
-        if (Dataset *ds = datasetOfLevel(m_focus.tag); ds && ds->currentRow() >= 0)
-            tranType = ds->value(QStringLiteral("TRANTYPE")).toString();
-    m_detailMenu = detailMenuItems(masterTag, tranType, m_detailMenu);
-    pmiCreateFromSystem->setVisible(m_detailMenu.createFromSystem);
-    pmiCreateFromSelected->setVisible(m_detailMenu.createFromSelected);
+    // By the master of the focused level: rows of a view's details can be deleted (a deeper
+    // master keeps the menu as it was last set); the view's module adds its commands.
+    const ViewState state = viewState();
+    m_detailMenu = detailMenuItems(m_modules.findView(m_focus.masterTag) != nullptr, m_detailMenu);
+    m_modules.module(m_viewTag).adjustDetailMenu(m_detailMenu, state);
     pmiDeleteTitle->setVisible(m_detailMenu.deleteTitle);
     pmiDeleteTitle->setEnabled(m_detailMenu.deleteTitleEnabled);
-    pmiSetDefault->setVisible(m_detailMenu.setDefault);
-    pmiImportLayout->setVisible(m_detailMenu.importLayout);
-    pmiExportLayout->setVisible(m_detailMenu.exportLayout);
+    fillCommandItems(pmDetail, ContextMenu::DetailRows);
 }
 
 void Tfrmfabrikxmain::pmiDeleteTitleClick()
 {
     if (!pmiDeleteTitle->isEnabled())
         return;
-    // Totals such as the issued quantity of a receipt are computed by the database: the master
-    // row is read again after deleting under views 400 and 640.
-    const int view = masterViewTag(m_focus.tag);
-    deleteFocusedDetailRow(view == 400 || view == 640);
+    // Totals such as the issued quantity of a receipt are computed by the database: views
+    // that say so read their row again after deleting.
+    const ViewDecl *view = m_modules.findView(m_modules.masterViewTag(m_focus.tag));
+    deleteFocusedDetailRow(view && view->rereadMasterAfterDelete);
 }
 
 void Tfrmfabrikxmain::pmWOTranPopup()
 {
-    Dataset *ds = datasetOfLevel(m_focus.tag);
-    const bool inProcess = m_focus.tag == 642 && ds && ds->currentRow() >= 0
-        && ds->value(QStringLiteral("OUTTYPE")).toString() == QLatin1String("In Process");
     pmiWODelete->setVisible(true);
-    pmiStartProcess->setVisible(inProcess);
-    pmiCloseProcess->setVisible(m_focus.tag == 643);
-    pmiFinalize->menuAction()->setVisible(inProcess);
+    fillCommandItems(pmWOTran, ContextMenu::WorkOrderTransaction);
+}
+
+void Tfrmfabrikxmain::fillCommandItems(QMenu *menu, ContextMenu kind)
+{
+    const ViewState state = viewState();
+    QList<ViewCommand> commands;
+    for (const ViewCommand &c : m_modules.module(m_viewTag).commands())
+        if (c.menu == kind)
+            commands << c;
+    const auto apply = [&](QAction *item, const ViewCommand *c) {
+        item->setVisible(c && (!c->visible || c->visible(state)));
+        item->setEnabled(c && (!c->enabled || c->enabled(state)));
+    };
+    // Standard items of the menu, filled by the command of the same name or hidden.
+    QList<QAction *> standard;
+    if (kind == ContextMenu::DetailRows)
+        standard = {pmiCreateFromSystem, pmiCreateFromSelected, pmiSetDefault, pmiImportLayout,
+                    pmiExportLayout};
+    else if (kind == ContextMenu::WorkOrderTransaction)
+        standard = {pmiStartProcess, pmiCloseProcess, pmiFinalize->menuAction()};
+    QStringList standardNames;
+    for (QAction *item : standard) {
+        const QString name = item->menu() ? item->menu()->objectName() : item->objectName();
+        standardNames << name;
+        const auto it = std::find_if(commands.cbegin(), commands.cend(),
+                                     [&](const ViewCommand &c) { return c.name == name; });
+        apply(item, it == commands.cend() ? nullptr : &*it);
+    }
+    // The module's other commands are added at the end, made again each time.
+    const QList<QAction *> added = m_addedCommandItems;
+    for (QAction *old : added)
+        if (old->parent() == menu) {
+            m_addedCommandItems.removeOne(old);
+            delete old;
+        }
+    for (const ViewCommand &c : commands) {
+        if (standardNames.contains(c.name))
+            continue;
+        QAction *item = new QAction(c.caption, menu);
+        item->setObjectName(c.name);
+        menu->addAction(item);
+        m_addedCommandItems << item;
+        apply(item, &c);
+        connect(item, &QAction::triggered, this, [this, name = c.name] { runCommand(name, {}); });
+    }
+}
+
+void Tfrmfabrikxmain::runCommand(const QString &name, const QString &entry)
+{
+    const ViewState state = viewState();
+    for (const ViewCommand &c : m_modules.module(m_viewTag).commands()) {
+        if (c.name != name || !c.run)
+            continue;
+        if ((c.visible && !c.visible(state)) || (c.enabled && !c.enabled(state)))
+            return;
+        c.run(*this, entry);
+        return;
+    }
 }
 
 void Tfrmfabrikxmain::pmiWODeleteClick()

@@ -74,11 +74,10 @@ void Tfrmfabrikxmain::pmiFolderClick(int folder)
 
 void Tfrmfabrikxmain::pmSendToPopup()
 {
-    Dataset *hdr = dm()->dtMainHdr;
-    const QString tranType = hdr->isActive() && hdr->currentRow() >= 0
-        ? hdr->value(QStringLiteral("TRANTYPE")).toString()
-        : QString();
-    const SendToMenu m = sendToMenu(m_folder, m_viewTag, tranType);
+    SendToMenu m = sendToMenu(m_folder);
+    m_modules.module(m_viewTag).adjustSendTo(m, viewState());
+    m.sendToIcon = m.sendToIcon && m.sendToEnabled;
+    m.sendAllIcon = m.sendAllIcon && m.sendAllEnabled;
     pmiSendTo->setEnabled(m.sendToEnabled);
     pmiSendAllTo->setEnabled(m.sendAllEnabled);
     pmiSendTo->setIcon(m.sendToIcon ? shellIcon(QStringLiteral("sendto"), 16) : QIcon());

@@ -6,6 +6,7 @@
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "shell/grid/grid.h"
+#include "shell/grid/popuppanel.h"
 #include "shell/tfrmrptfilters.h"
 #include "shell/viewcatalogue.h"
 #include "shell/wocostchart.h"
@@ -166,26 +167,27 @@ void Tfrmfabrikxmain::ensureGridLevels(const ViewDecl &view)
     wire(top);
     connect(top, &GridView::cellDoubleClicked, this,
             [this](int, GridColumn *) { rowDoubleClick(); });
-    if (hooks().viewCreated)
-        hooks().viewCreated(*this, top);
+    m_modules.module(view.tag).gridCreated(*this, *top);
 }
 
 void Tfrmfabrikxmain::attachPopupPanels()
 {
-    if (!m_popupForm)
-        return;
-    for (const Tfrmrptfilters::Attachment &a : Tfrmrptfilters::attachments()) {
-        QWidget *panel = m_popupForm->panel(QString::fromLatin1(a.panel));
-        GridView *view = cxCoreFunction->view(QString::fromLatin1(a.view));
-        GridColumn *column = view ? view->column(QString::fromLatin1(a.column)) : nullptr;
-        if (panel && column)
-            column->setPopupPanel(panel);
+    // The panels of the shown view's columns; they live on the popup-panel form when there is
+    // one and drop down from their cells over the rows of the column's level.
+    for (const PopupColumn &pc : m_modules.module(m_viewTag).popupColumns(*this)) {
+        GridView *level = levelView(pc.levelTag);
+        GridColumn *column = level ? level->column(pc.column) : nullptr;
+        if (!pc.panel || !column)
+            continue;
+        if (m_popupForm && pc.panel->widget()->parent() != m_popupForm)
+            m_popupForm->addPanel(pc.panel->widget());
+        attachPopupPanel(pc.panel, column, datasetOfLevel(pc.levelTag));
     }
 }
 
 void Tfrmfabrikxmain::activateGridLevel(int tag)
 {
-    const ViewDecl *view = findView(tag);
+    const ViewDecl *view = m_modules.findView(tag);
     if (!view)
         return;
     // Only the shown view is bound to the shared datasets: the others would sort, group and
@@ -221,10 +223,21 @@ GridView *Tfrmfabrikxmain::levelView(int levelTag) const
 {
     if (!cxCoreFunction)
         return nullptr;
-    const ViewDecl *view = findView(levelTag);
-    const ViewDetail *det = view ? nullptr : findDetail(levelTag);
+    const ViewDecl *view = m_modules.findView(levelTag);
+    const ViewDetail *det = view ? nullptr : m_modules.findDetail(levelTag);
     const QString name = view ? view->name : (det ? det->name : QString());
     return name.isEmpty() ? nullptr : cxCoreFunction->view(name);
+}
+
+GridLevel *Tfrmfabrikxmain::chartLevel() const
+{
+    const ViewDecl *view = m_modules.findView(m_modules.chartViewTag());
+    if (!view || !cxCoreFunction)
+        return nullptr;
+    for (const ViewDetail &d : view->details)
+        if (d.chart)
+            return cxCoreFunction->level(d.name);
+    return nullptr;
 }
 
 GridLevel *Tfrmfabrikxmain::focusedGridLevel() const
@@ -242,9 +255,7 @@ int Tfrmfabrikxmain::focusedDetailRowCount() const
 
 void Tfrmfabrikxmain::setFocusedLevel(int levelTag)
 {
-    GridLevel *level = levelTag == 0 && cxCoreFunction
-        ? cxCoreFunction->level(QStringLiteral("tvWOCostChart"))
-        : levelView(levelTag);
+    GridLevel *level = m_modules.isChartLevel(levelTag) ? chartLevel() : levelView(levelTag);
     if (level && cxCoreFunction->focusedLevel() != level)
         cxCoreFunction->setFocusedLevel(level); // comes back through onGridFocusChanged
     updateFocus(levelTag);
@@ -309,9 +320,12 @@ void Tfrmfabrikxmain::applyRulesToGrid()
         top->setDeleteAllowed(false);
         top->setNavigatorVisible(m_rules.navigatorOnFocused);
     }
-    if (m_viewTag == 400)
-        if (GridColumn *issue = top->column(QStringLiteral("ISSUEQTY")))
-            issue->setReadOnly(!m_rules.issueColumnEditable);
+    // Popup columns that open in the default folder only.
+    if (const ViewDecl *view = currentView())
+        for (const ViewColumn &c : view->columns)
+            if (c.defaultFolderOnly)
+                if (GridColumn *column = top->column(c.name.isEmpty() ? c.field : c.name))
+                    column->setReadOnly(!m_rules.popupColumnsEditable);
 }
 
 } // namespace kx

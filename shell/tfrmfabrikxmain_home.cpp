@@ -218,14 +218,14 @@ void Tfrmfabrikxmain::stepClick(int step)
 {
     switch (step) {
     case 2:
-        navigationItemClick(99);
+        navigationItemClick(tagNumber(ViewTag::CompanyDetails));
         break;
     case 3:
-        navigationItemClick(620);
+        navigationItemClick(tagNumber(ViewTag::WorkOrders));
         tbNewClick();
         break;
     case 4:
-        navigationItemClick(620);
+        navigationItemClick(tagNumber(ViewTag::WorkOrders));
         tbPrintClick();
         break;
     default:

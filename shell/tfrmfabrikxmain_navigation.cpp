@@ -1,8 +1,6 @@
 // Navigation pane, window captions, Home and Close.
 #include "shell/tfrmfabrikxmain.h"
 
-#include "maintenance/maintenancepage.h"
-
 #include "data/tdm.h"
 #include "shell/navigationpane.h"
 #include "shell/shellicons.h"
@@ -20,7 +18,7 @@ namespace {
 struct NavItemDecl
 {
     const char *caption;
-    int tag;
+    ViewTag tag;
     const char *hint;
     const char *icon;
 };
@@ -41,38 +39,40 @@ const std::vector<NavGroupDecl> &navigationGroups()
          "Company Details where you must\r\nprovide your company information so that all the "
          "reports\r\ncan be printed with correct headers.",
          false,
-         {{"My Company Details", 99, "Enter Company Details", "company"},
-          {"My Customer", 10, "Enter all customer details such as Name, Address, and etc",
-           "customer"},
-          {"My Item", 20, "Enter your stock items or services here", "item"},
-          {"My Sales Person", 30, "Your sales person details", "salesperson"},
-          {"My Supplier", 40, "Enter supplier details", "supplier"},
-          {"Payment Type", 50,
+         {{"My Company Details", ViewTag::CompanyDetails, "Enter Company Details", "company"},
+          {"My Customer", ViewTag::Customers,
+           "Enter all customer details such as Name, Address, and etc", "customer"},
+          {"My Item", ViewTag::Items, "Enter your stock items or services here", "item"},
+          {"My Sales Person", ViewTag::SalesPersons, "Your sales person details", "salesperson"},
+          {"My Supplier", ViewTag::Suppliers, "Enter supplier details", "supplier"},
+          {"Payment Type", ViewTag::PaymentTypes,
            "Define your type of payments such as Rental, Purchases, Sundries, and etc.", "paytype"},
-          {"My Processes", 60, "", "process"},
-          {"My User", 70, "", "user"}}},
+          {"My Processes", ViewTag::Processes, "", "process"},
+          {"My User", ViewTag::Users, "", "user"}}},
         {"Reports/Maint",
          "Report corner where you can design, customize, preview and print reports.",
          true,
-         {{"Report Lists", 1000, "Create, modify and print reports", "report"},
-          {"Maintenance", 500, "Data source maintenance", "maintenance"},
-          {"Change Password", 510, "", "password"}}},
+         {{"Report Lists", ViewTag::ReportTitles, "Create, modify and print reports", "report"},
+          {"Maintenance", ViewTag::Maintenance, "Data source maintenance", "maintenance"},
+          {"Change Password", ViewTag::ChangePassword, "", "password"}}},
         {"Core Function",
          "You can create Cash Bills, Invoices and Payments using the options\r\nprovided in Core "
          "Functions section.",
          true,
-         {{"Cash Bill", 100, "Use Cash Bill when involve cash transactions", "cashbill"},
-          {"Invoice", 200, "Manage invoices", "invoice"},
-          {"Payment", 300, "Use Payment to pay your bills such as electricity, expenses, and etc",
-           "payment"},
-          {"Inventory (in/out)", 400, "Receive or Issue inventory in this interface",
-           "inventory"}}},
+         {{"Cash Bill", ViewTag::CashBills, "Use Cash Bill when involve cash transactions",
+           "cashbill"},
+          {"Invoice", ViewTag::Invoices, "Manage invoices", "invoice"},
+          {"Payment", ViewTag::Payments,
+           "Use Payment to pay your bills such as electricity, expenses, and etc", "payment"},
+          {"Inventory (in/out)", ViewTag::ItemReceiving,
+           "Receive or Issue inventory in this interface", "inventory"}}},
         {"Work Order",
          "Work Order Management",
          true,
-         {{"Process Template", 600, "Create and modify process flow", "template"},
-          {"Work Order", 620, "Create and manage work order", "workorder"},
-          {"Work Order Transaction", 640, "", "wotrans"}}},
+         {{"Process Template", ViewTag::ProcessTemplates, "Create and modify process flow",
+           "template"},
+          {"Work Order", ViewTag::WorkOrders, "Create and manage work order", "workorder"},
+          {"Work Order Transaction", ViewTag::WorkOrderTransactions, "", "wotrans"}}},
     };
     return groups;
 }
@@ -94,11 +94,11 @@ void Tfrmfabrikxmain::buildNavigation()
         NavigationGroup *group
             = navigation->addGroup(QString::fromLatin1(g.caption), tipText(g.hint), g.expanded);
         for (const NavItemDecl &i : g.items)
-            group->addItem(QString::fromLatin1(i.caption), i.tag, tipText(i.hint),
+            group->addItem(QString::fromLatin1(i.caption), tagNumber(i.tag), tipText(i.hint),
                            shellIcon(QString::fromLatin1(i.icon), 20));
     }
     // "My User" is for level 9 only (shown by the log-in).
-    navigation->setItemVisible(70, false);
+    navigation->setItemVisible(tagNumber(ViewTag::Users), false);
     connect(navigation, &NavigationPane::itemClicked, this, &Tfrmfabrikxmain::navigationItemClick);
 
     auto *about = navigation->aboutPage();
@@ -130,28 +130,35 @@ void Tfrmfabrikxmain::navigationItemClick(int tag)
     NavigationGroup *group = navigation->groupOfItem(tag);
     if (!group || !navigation->isEnabled())
         return;
-    const QString caption = navigation->itemCaption(tag);
-    const bool standardLists = group == navigation->groups().value(0);
-    if (standardLists && tag == 99) {
-        // Company details: the standard list editor of that one record, modal.
-        openEditor(99, editorRequest(99));
+    ViewModule &module = m_modules.module(tag);
+    const bool isView = m_modules.findView(tag) != nullptr;
+    if (!isView && module.hasEditor()) {
+        // A window of its own (company details, change password), modal.
+        openEditor(tag, editorRequest(tag));
         return;
     }
-    if (tag == 510) {
-        changePasswordClick();
-        return;
-    }
-    setCaption(caption);
-    if (tag == 500) {
-        jvMaintenance->clearLog();
-        jvPageCtrl->setCurrentIndex(2);
-        if (hooks().maintenancePage)
-            hooks().maintenancePage(*this);
+    setCaption(navigation->itemCaption(tag));
+    if (!isView && m_modules.hasModule(tag)) {
+        showModulePage(tag, module);
     } else {
         showFolderInStatus();
         ShowView(tag);
     }
     updateHomeButton();
+}
+
+void Tfrmfabrikxmain::showModulePage(int tag, ViewModule &module)
+{
+    QWidget *page = m_pages.value(tag, nullptr);
+    if (!page) {
+        page = module.createPage(*this, jvPageCtrl);
+        if (!page)
+            return;
+        m_pages.insert(tag, page);
+        jvPageCtrl->addWidget(page);
+    }
+    jvPageCtrl->setCurrentWidget(page);
+    module.pageShown(*this);
 }
 
 void Tfrmfabrikxmain::btnHomeClick()

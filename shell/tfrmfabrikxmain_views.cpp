@@ -148,12 +148,25 @@ void Tfrmfabrikxmain::showFolderInStatus()
 
 const ViewDecl *Tfrmfabrikxmain::currentView() const
 {
-    return findView(m_viewTag);
+    return m_modules.findView(m_viewTag);
+}
+
+ViewState Tfrmfabrikxmain::viewState() const
+{
+    ViewState s;
+    s.folder = m_folder;
+    s.focus = m_focus;
+    s.viewTag = m_viewTag;
+    if (const ViewDecl *v = currentView())
+        s.reportSlot = v->reportSlot;
+    s.header = dm()->dtMainHdr;
+    s.focusedRows = datasetOfLevel(m_focus.tag);
+    return s;
 }
 
 bool Tfrmfabrikxmain::ShowView(int tag)
 {
-    const ViewDecl *view = findView(tag);
+    const ViewDecl *view = m_modules.findView(tag);
     if (!view) {
         // Checked before anything is closed: the view that shows stays as it is.
         prompter().error(invalidTagMessage());
@@ -218,9 +231,9 @@ void Tfrmfabrikxmain::openDetailDatasets(const ViewDecl &view)
 
 Dataset *Tfrmfabrikxmain::datasetOfLevel(int levelTag) const
 {
-    if (findView(levelTag))
+    if (m_modules.findView(levelTag))
         return dm()->dtMainHdr;
-    const ViewDetail *det = findDetail(levelTag);
+    const ViewDetail *det = m_modules.findDetail(levelTag);
     return det ? dm()->findDataset(det->dataset) : nullptr;
 }
 
@@ -228,13 +241,13 @@ void Tfrmfabrikxmain::updateFocus(int levelTag)
 {
     FocusedLevel f;
     f.tag = levelTag;
-    f.detail = findView(levelTag) == nullptr;
-    f.masterTag = f.detail ? parentLevelTag(levelTag) : levelTag;
+    f.detail = m_modules.findView(levelTag) == nullptr;
+    f.masterTag = f.detail ? m_modules.parentLevelTag(levelTag) : levelTag;
     f.table = true;
-    if (levelTag == 0) { // the cost chart of the work orders
+    if (m_modules.isChartLevel(levelTag)) { // the cost chart, a level without a tag
         f.detail = true;
         f.table = false;
-        f.masterTag = 620;
+        f.masterTag = m_modules.chartViewTag();
     }
     m_focus = f;
     applyRules();
@@ -246,20 +259,30 @@ ContextMenu Tfrmfabrikxmain::contextMenuOf(int levelTag) const
         return m_rules.focusedMenu;
     if (m_focus.detail && levelTag == m_focus.masterTag)
         return m_rules.masterMenu;
-    if (findView(levelTag))
+    if (m_modules.findView(levelTag))
         return ContextMenu::SendTo;
     return ContextMenu::None;
 }
 
 void Tfrmfabrikxmain::applyRules()
 {
-    m_rules = viewRules(m_folder, m_focus);
+    const int viewTag = m_modules.masterViewTag(m_focus.detail ? m_focus.masterTag : m_focus.tag);
+    ViewModule &module = m_modules.module(m_viewTag);
+    const ViewState state = viewState();
+    m_rules = viewRules(m_folder, m_focus, m_modules.findView(viewTag));
+    module.adjustRules(m_rules, state);
     const bool viewShown = m_viewTag != 0;
-    tbNew->setEnabled(viewShown && m_rules.newDocument);
+    // New needs an editor, or a view that takes its new rows itself; Print and Design need a
+    // report slot and the program's printing.
+    const ViewDecl *view = currentView();
+    const bool newPossible = module.hasEditor() || (view && !view->insertSql.isEmpty());
+    const bool printable
+        = viewShown && m_modules.reportActions() && module.printRequest(state).slot > 0;
+    tbNew->setEnabled(viewShown && m_rules.newDocument && newPossible);
     tbSendTo->setEnabled(viewShown && m_rules.sendTo);
     tbColumns->setEnabled(viewShown && m_rules.columns);
-    tbPrint->setEnabled(m_rules.print);
-    tbDesign->setEnabled(m_rules.design);
+    tbPrint->setEnabled(m_rules.print && printable);
+    tbDesign->setEnabled(m_rules.design && printable);
     applyRulesToGrid();
 }
 

@@ -19,14 +19,4 @@ void Tfrmrptfilters::addPanel(QWidget *panel)
     m_panels.insert(panel->objectName(), panel);
 }
 
-QList<Tfrmrptfilters::Attachment> Tfrmrptfilters::attachments()
-{
-    return {{"pnlIssue", "tvItemIn", "ISSUEQTY"},
-            {"pnlFilters", "tvReport", "RPTFILTER"},
-            {"pnlFilters", "tvAvailRpt", "RPTFILTER"},
-            {"pnlEndProcess", "tvWOTrans", "tvWOTransEndProcess"},
-            {"pnlMatRec", "tvWOTrans", "tvWOTransMatReceiving"},
-            {"pnlProcMat", "tvProcess", "tvProcessReqMat"}};
-}
-
 } // namespace kx

@@ -10,8 +10,8 @@ namespace kx {
 // (pnlIssue), the filter panel (pnlFilters), the end-process panel (pnlEndProcess), the
 // material-receiving panel (pnlMatRec) and the required-material panel (pnlProcMat). It is never
 // shown itself; the panels are shown under grid cells and report OK or Cancel. The parts of the
-// program that own a panel build it and add it here; the main window attaches the panels to
-// their columns each time it shows a view.
+// program that own a panel build it (a PopupPanel of a view module); the main window puts it
+// here and attaches it to its column each time it shows the view.
 class Tfrmrptfilters : public QWidget
 {
     Q_OBJECT
@@ -22,15 +22,6 @@ public:
     void addPanel(QWidget *panel);
     QWidget *panel(const QString &name) const { return m_panels.value(name, nullptr); }
     QStringList panelNames() const { return m_panels.keys(); }
-
-    // The column each panel drops down from: view component name and column name.
-    struct Attachment
-    {
-        const char *panel;
-        const char *view;
-        const char *column;
-    };
-    static QList<Attachment> attachments();
 
 private:
     QMap<QString, QWidget *> m_panels;

@@ -81,6 +81,8 @@ ViewDecl listView(int tag, const char *caption, const char *name, const char *ta
     v.name = QString::fromLatin1(name);
     v.table = QString::fromLatin1(table);
     v.selectTemplate = QStringLiteral("SELECT * FROM %1 WHERE KEYFOLDER=%d").arg(v.table);
+    // The standard lists open their list editor located on the row.
+    v.editorKey = ViewDecl::EditorKey::LocateKeyId;
     return v;
 }
 
@@ -170,6 +172,7 @@ std::vector<ViewDecl> buildCatalogue()
     itemOut.select = QStringLiteral("SELECT * FROM ITEMOUTSUMMARY(%d,%d) order by fkeyid ");
     itemOut.del = QStringLiteral("DELETE FROM ITEMOUT WHERE KEYID=:OLD_KEYID");
     itemIn.details.push_back(itemOut);
+    itemIn.rereadMasterAfterDelete = true; // the issued total comes from the database
     views.push_back(itemIn);
 
     ViewDecl templ = procView(
@@ -177,6 +180,7 @@ std::vector<ViewDecl> buildCatalogue()
         "SELECT * FROM PROCESSTEMPLATE WHERE KEYFOLDER=%d ORDER BY TEMPLATENO,PROCESSSQN",
         "PROCESSTEMPLATE");
     templ.groupBy = QStringLiteral("TEMPLATENO");
+    templ.editorKey = ViewDecl::EditorKey::TemplateNo;
     views.push_back(templ);
 
     ViewDecl wo
@@ -246,6 +250,8 @@ std::vector<ViewDecl> buildCatalogue()
         "VALUES(:KEYID,:FKEYID,:MATINDATETIME,:ITEMCODE,:DESCRIPTION1, :DESCRIPTION2,:UOM,:RATE,"
         ":MATINQTY,:MATINCOST,:JOBNO,:USERTXTFIELD1,:USERNUMFIELD1,:USERID) ");
     trans.details.push_back(matIn);
+    trans.detailMenu = ContextMenu::WorkOrderTransaction;
+    trans.rereadMasterAfterDelete = true;
     views.push_back(trans);
 
     ViewDecl report = procView(
@@ -265,9 +271,16 @@ std::vector<ViewDecl> buildCatalogue()
     avail.detailKey = QStringLiteral("RPTHEADERKEYID");
     avail.fixedStatements = true;
     report.details.push_back(avail);
+    report.editableInArchive = true;
+    report.navigatorInDefaultFolder = true;
     views.push_back(report);
 
+    // The report title each view prints.
+    const QMap<int, int> reportSlots
+        = {{10, 103},  {20, 105},  {30, 107},  {40, 109},   {50, 111},  {60, 120},  {70, 122},
+           {100, 201}, {200, 203}, {300, 205}, {400, 1164}, {600, 210}, {620, 220}, {640, 1300}};
     for (ViewDecl &v : views) {
+        v.reportSlot = reportSlots.value(v.tag);
         catalogue::addColumns(v);
         for (ViewDetail &d : v.details) {
             catalogue::addColumns(d);
@@ -297,35 +310,35 @@ const std::vector<ViewDecl> &viewCatalogue()
     return views;
 }
 
-const ViewDecl *findView(int tag)
+const ViewDecl *findViewIn(const std::vector<ViewDecl> &views, int tag)
 {
-    for (const ViewDecl &v : viewCatalogue())
+    for (const ViewDecl &v : views)
         if (v.tag == tag)
             return &v;
     return nullptr;
 }
 
-const ViewDetail *findDetail(int tag)
+const ViewDetail *findDetailIn(const std::vector<ViewDecl> &views, int tag)
 {
-    for (const ViewDecl &v : viewCatalogue())
+    for (const ViewDecl &v : views)
         if (const ViewDetail *d = findIn(v.details, tag))
             return d;
     return nullptr;
 }
 
-int masterViewTag(int levelTag)
+int masterViewTagIn(const std::vector<ViewDecl> &views, int levelTag)
 {
-    if (findView(levelTag))
+    if (findViewIn(views, levelTag))
         return levelTag;
-    for (const ViewDecl &v : viewCatalogue())
+    for (const ViewDecl &v : views)
         if (findIn(v.details, levelTag))
             return v.tag;
     return 0;
 }
 
-int parentLevelTag(int levelTag)
+int parentLevelTagIn(const std::vector<ViewDecl> &views, int levelTag)
 {
-    for (const ViewDecl &v : viewCatalogue())
+    for (const ViewDecl &v : views)
         for (const ViewDetail &d : v.details) {
             if (d.tag == levelTag && levelTag != 0)
                 return v.tag;
@@ -334,6 +347,26 @@ int parentLevelTag(int levelTag)
                     return d.tag;
         }
     return 0;
+}
+
+const ViewDecl *findView(int tag)
+{
+    return findViewIn(viewCatalogue(), tag);
+}
+
+const ViewDetail *findDetail(int tag)
+{
+    return findDetailIn(viewCatalogue(), tag);
+}
+
+int masterViewTag(int levelTag)
+{
+    return masterViewTagIn(viewCatalogue(), levelTag);
+}
+
+int parentLevelTag(int levelTag)
+{
+    return parentLevelTagIn(viewCatalogue(), levelTag);
 }
 
 } // namespace kx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/grid/griddecl.h"
+#include "shell/viewrules.h"
 
 #include <QList>
 #include <QMap>
@@ -30,6 +31,7 @@ struct ViewColumn
     int minWidth = 0;
     QStringList items; // fixed list values
     bool groupable = true;
+    bool defaultFolderOnly = false; // a popup column that opens only in the default folder
 };
 
 struct ViewSummary
@@ -68,13 +70,28 @@ struct ViewDecl
     QString table; // table that folder moves and recycle-bin deletes go to
     QString setList = QStringLiteral("KEYFOLDER=:KEYFOLDER");
     QString refreshTemplate; // empty: no refresh statement
-    QString insertSql; // empty: rows are not inserted in the view
+    // Empty: rows are not inserted in the view. Otherwise New appends a row to the view itself
+    // through this statement (the report titles) instead of opening an editor.
+    QString insertSql;
     QMap<QString, QString> displayFormats;
     QList<ViewColumn> columns;
     QList<ViewSummary> footer;
     QList<ViewSummary> groupRow;
     QString groupBy; // initial grouping column (hidden)
     std::vector<ViewDetail> details;
+
+    // How double-click hands the focused row to the view's editor.
+    enum class EditorKey {
+        KeyId, // the row's KEYID
+        LocateKeyId, // the row's KEYID, located in a list editor (standard lists)
+        TemplateNo, // the row's TEMPLATENO (process templates)
+    };
+    EditorKey editorKey = EditorKey::KeyId;
+    int reportSlot = 0; // the report title that Print and Design of the view use
+    bool editableInArchive = false; // grid editing also in the archive folder
+    bool navigatorInDefaultFolder = false; // the navigator bar on the top level in folder 1
+    ContextMenu detailMenu = ContextMenu::DetailRows; // context menu of its detail levels
+    bool rereadMasterAfterDelete = false; // deleting a detail row reads the view's row again
 
     // Statements of dtMainHdr for the given folder code.
     QString selectSql(int folder) const;
@@ -96,6 +113,12 @@ const ViewDetail *findDetail(int tag);
 int masterViewTag(int levelTag);
 // The tag of the level directly above a detail level (643 -> 642, 642 -> 640); 0 for a top level.
 int parentLevelTag(int levelTag);
+
+// The same lookups over another list of views (the views modules add).
+const ViewDecl *findViewIn(const std::vector<ViewDecl> &views, int tag);
+const ViewDetail *findDetailIn(const std::vector<ViewDecl> &views, int tag);
+int masterViewTagIn(const std::vector<ViewDecl> &views, int levelTag);
+int parentLevelTagIn(const std::vector<ViewDecl> &views, int levelTag);
 
 // Builds the grid declaration of a view (columns, summaries, grouping, detail levels).
 GridViewDecl toGridDecl(const ViewDecl &view);

@@ -67,6 +67,13 @@ ViewColumn popup(ViewColumn c)
     return c;
 }
 
+// A popup column that can be used in the default folder only (the issued quantity).
+ViewColumn defaultFolderOnly(ViewColumn c)
+{
+    c.defaultFolderOnly = true;
+    return c;
+}
+
 ViewColumn uomList(ViewColumn c)
 {
     c.editor = EditorKind::FixedList;
@@ -190,7 +197,7 @@ QHash<QString, LevelColumns> buildColumns()
            {}};
     m[key("tvItemIn")]
         = {Cols {S("RECDATE", "Received Date"), S("ITEMCODE", "Item Code"),
-                 S("RECQTY", "Received Qty"), popup(S("ISSUEQTY", "Issued Qty")),
+                 S("RECQTY", "Received Qty"), defaultFolderOnly(popup(S("ISSUEQTY", "Issued Qty"))),
                  S("BALANCEQTY", "Balance Qty")}
                + hidden({"ITEMTYPE", "ITEMCATEGORY", "RECAMOUNT", "ISSUEAMOUNT", "BALANCEAMOUNT",
                          "UOM", "UNITPRICE", "RECMONTH", "RECYEAR", "DESCRIPTION1", "RECFROM",

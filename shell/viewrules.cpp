@@ -27,20 +27,19 @@ QString protectedRowMessage()
     return QStringLiteral("Core System Report cannot be sent to Recycle Bin.");
 }
 
-ViewRules viewRules(int folder, const FocusedLevel &focus)
+ViewRules viewRules(int folder, const FocusedLevel &focus, const ViewDecl *view)
 {
     ViewRules r;
-    const int viewTag = masterViewTag(focus.detail ? focus.masterTag : focus.tag);
     r.sendTo = !focus.detail;
     r.columns = focus.table;
     r.newDocument = !focus.detail && folder == DefaultFolder;
     r.print = r.design = folder == DefaultFolder || folder == ArchiveFolder;
-    r.issueColumnEditable = folder == DefaultFolder;
+    r.popupColumnsEditable = folder == DefaultFolder;
 
-    // Editing in the grid belongs to the default folder; the report titles may also be edited
-    // while archived.
-    const bool reportView = viewTag == 1000;
-    const bool editable = folder == DefaultFolder || (folder == ArchiveFolder && reportView);
+    // Editing in the grid belongs to the default folder; some views (the report titles) may
+    // also be edited while archived.
+    const bool editable
+        = folder == DefaultFolder || (folder == ArchiveFolder && view && view->editableInArchive);
     if (focus.detail) {
         r.focusedEditable = editable;
         r.masterEditable = editable;
@@ -50,48 +49,35 @@ ViewRules viewRules(int folder, const FocusedLevel &focus)
         r.masterMenu = ContextMenu::None;
         if (folder == RecycleBin)
             r.focusedMenu = ContextMenu::None;
-        else if (viewTag == 640) // outputs, their child runs and material received
-            r.focusedMenu = ContextMenu::WorkOrderTransaction;
         else
-            r.focusedMenu = ContextMenu::DetailRows;
+            r.focusedMenu = view ? view->detailMenu : ContextMenu::DetailRows;
     } else {
         r.focusedEditable = editable;
-        r.navigatorOnFocused = reportView && folder == DefaultFolder;
+        r.navigatorOnFocused = view && view->navigatorInDefaultFolder && folder == DefaultFolder;
         r.focusedMenu = ContextMenu::SendTo;
     }
     return r;
 }
 
-DetailMenuItems
-detailMenuItems(int masterTag, const QString &tranType, const DetailMenuItems &previous)
+ViewRules viewRules(int folder, const FocusedLevel &focus)
 {
-    DetailMenuItems m;
-    switch (masterTag) {
-    case 60:
-    case 400:
-    case 620:
-    case 640:
-        m.deleteTitle = true;
-        m.deleteTitleEnabled = masterTag != 400 || tranType == QLatin1String("Inventory");
-        return m;
-    case 1000:
-        m.createFromSystem = m.createFromSelected = m.deleteTitle = m.setDefault = true;
-        m.importLayout = m.exportLayout = true;
-        m.deleteTitleEnabled = true;
-        return m;
-    default:
-        return previous;
-    }
+    return viewRules(folder, focus,
+                     findView(masterViewTag(focus.detail ? focus.masterTag : focus.tag)));
 }
 
-SendToMenu sendToMenu(int folder, int viewTag, const QString &tranType)
+DetailMenuItems detailMenuItems(bool masterIsView, const DetailMenuItems &previous)
+{
+    if (!masterIsView)
+        return previous;
+    DetailMenuItems m;
+    m.deleteTitle = true;
+    m.deleteTitleEnabled = true;
+    return m;
+}
+
+SendToMenu sendToMenu(int folder)
 {
     SendToMenu m;
-    if (viewTag == 400) {
-        // Receipts made elsewhere (by production) stay where they are.
-        const bool inventory = tranType == QLatin1String("Inventory");
-        m.sendToEnabled = m.sendAllEnabled = inventory;
-    }
     m.sendToIcon = m.sendToEnabled;
     m.sendAllIcon = m.sendAllEnabled;
     for (int f = DefaultFolder; f <= RecycleBin; ++f)

@@ -32,7 +32,7 @@ struct ViewRules
     bool newDocument = false;
     bool print = false;
     bool design = false;
-    bool issueColumnEditable = false; // the issued-quantity column of view 400
+    bool popupColumnsEditable = false; // popup columns that open in the default folder only
     bool focusedEditable = false; // editing of the focused level
     bool masterEditable = false; // editing of the master of a focused detail
     bool detailInsertDelete = false; // inserting and deleting rows of a focused detail
@@ -42,24 +42,25 @@ struct ViewRules
     ContextMenu masterMenu = ContextMenu::None;
 };
 
-// The rules table applied when the focused level changes.
+struct ViewDecl;
+
+// The rules table applied when the focused level changes, for the focused level's view as the
+// catalogue declares it (nullptr: a view without declaration).
+ViewRules viewRules(int folder, const FocusedLevel &focus, const ViewDecl *view);
+// The same for a view of the built-in catalogue.
 ViewRules viewRules(int folder, const FocusedLevel &focus);
 
-// Items of the detail-row menu for the master tag of the focused level.
+// The shell's own item of the detail-row menu ("Delete Selected Title"); the other items are
+// the commands of the view's module.
 struct DetailMenuItems
 {
-    bool createFromSystem = false;
-    bool createFromSelected = false;
     bool deleteTitle = false;
     bool deleteTitleEnabled = true;
-    bool setDefault = false;
-    bool importLayout = false;
-    bool exportLayout = false;
 };
-// `tranType` is the focused issue row's TRANTYPE (view 400 only). A master tag outside the
-// table keeps `previous`, the menu as the last configuration left it.
-DetailMenuItems
-detailMenuItems(int masterTag, const QString &tranType, const DetailMenuItems &previous);
+// `masterIsView`: the master of the focused level is a view (top level). Rows of a view's
+// details can be deleted; any other master keeps `previous`, the menu as the last
+// configuration left it.
+DetailMenuItems detailMenuItems(bool masterIsView, const DetailMenuItems &previous);
 
 // The send-to menu as it opens.
 struct SendToMenu
@@ -71,7 +72,6 @@ struct SendToMenu
     bool targetVisible[4] = {false, true, true, true}; // by folder code 1..3
     bool emptyRecycleBin = false;
 };
-// `tranType` is the focused row's TRANTYPE (view 400 only).
-SendToMenu sendToMenu(int folder, int viewTag, const QString &tranType);
+SendToMenu sendToMenu(int folder);
 
 } // namespace kx

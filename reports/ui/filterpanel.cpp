@@ -101,6 +101,9 @@ FilterPanel::FilterPanel(Tdm &dm, QWidget *parent)
     setObjectName(QStringLiteral("pnlFilters"));
     buildUi();
     FillDataSourceNames(m_dm, cbDS);
+    connect(this, &FilterPanel::closeRequested, this, [this] {
+        requestClose(m_result == Result::Confirm ? PopupResult::Ok : PopupResult::Cancel);
+    });
 }
 
 void FilterPanel::buildUi()
@@ -326,6 +329,14 @@ QString FilterPanel::refusalMessage()
 void FilterPanel::JvXPButton1Click()
 {
     prompter().information(helpText());
+}
+
+bool FilterPanel::store(Dataset &rows)
+{
+    // Closed with OK (its own button): store after trying; a refused text keeps the row's.
+    m_result = Result::Confirm;
+    StoreStep(&rows);
+    return true;
 }
 
 void FilterPanel::jvbtnOkClick()

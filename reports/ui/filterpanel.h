@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/grid/popuppanel.h"
+
 #include <QFrame>
 
 class QComboBox;
@@ -22,8 +24,9 @@ void FillDataSourceNames(Tdm &dm, QComboBox *box);
 // The filter-and-order panel (pnlFilters) that drops down from the "Filters And Orders" cells
 // of the report catalogue: the user picks a report data source, sort columns and filter
 // conditions; LoadStep fills it from the focused row's RPTFILTER when the popup opens and
-// StoreStep writes the text back when it closes with OK, after trying it.
-class FilterPanel : public QFrame
+// StoreStep writes the text back when it closes with OK, after trying it. It drops down as a
+// PopupPanel over the rows of the column it is attached to.
+class FilterPanel : public QFrame, public PopupPanel
 {
     Q_OBJECT
 public:
@@ -93,6 +96,11 @@ public:
     QString filterCell(int row, FilterColumnIndex column) const;
     void setFilterCell(int row, FilterColumnIndex column, const QString &text);
 
+    // The popup panel: load and store steps on the row, OK and Cancel close the popup.
+    QWidget *widget() override { return this; }
+    void load(Dataset &rows) override { LoadStep(&rows); }
+    bool store(Dataset &rows) override;
+
     // The panel's designed size, which the popup frame takes.
     QSize sizeHint() const override { return QSize(489, 345); }
     bool hasHeightForWidth() const override { return false; }
@@ -101,7 +109,7 @@ public:
     static QString refusalMessage();
 
 signals:
-    // OK or Cancel was pressed: the host closes the popup (and runs StoreStep).
+    // OK or Cancel was pressed: the popup showing the panel closes (and runs StoreStep).
     void closeRequested();
 
 private:

@@ -2,48 +2,57 @@
 
 #include "data/tdm.h"
 #include "reports/reportdatasources.h"
-#include "reports/ui/filtercolumn.h"
 #include "reports/ui/filterpanel.h"
-#include "shell/tfrmfabrikxmain.h"
-#include "shell/tfrmrptfilters.h"
+#include "shell/viewmodule.h"
+
+#include <QPointer>
 
 namespace kx {
 
-void attachCatalogueFilterPanels(Tfrmfabrikxmain &w)
-{
-    Tfrmrptfilters *form = w.popupForm();
-    if (!form)
-        return;
-    auto *panel = qobject_cast<FilterPanel *>(form->panel(QStringLiteral("pnlFilters")));
-    if (!panel) {
-        panel = new FilterPanel(*dm());
-        form->addPanel(panel);
-    }
-    attachFilterPanel(panel, w.levelView(1000), dm()->dtMainHdr);
-    attachFilterPanel(panel, w.levelView(1001), dm()->dtRptDetail);
-}
+namespace {
 
-void registerReportHooks()
+class ReportCatalogueModule : public ViewModule
 {
-    Tfrmfabrikxmain::Hooks &h = Tfrmfabrikxmain::hooks();
-    h.connectedStartup = [before = h.connectedStartup](Tfrmfabrikxmain &w) {
-        LoadReportDataSources(*dm());
-        if (before)
-            before(w);
-    };
-    h.closing = [before = h.closing](Tfrmfabrikxmain &w) {
-        if (before)
-            before(w);
-        FreeReportDataSources(*dm());
-    };
-    // The catalogue's levels exist from here on; the main window then puts the form's panels
-    // on their columns.
-    h.viewCreated = [before = h.viewCreated](Tfrmfabrikxmain &w, GridView *top) {
-        if (before)
-            before(w, top);
-        if (top && top == w.levelView(1000))
-            attachCatalogueFilterPanels(w);
-    };
+public:
+    ~ReportCatalogueModule() override
+    {
+        if (m_filters && !m_filters->parent()) // never given to a popup-panel form
+            delete m_filters;
+    }
+    QList<ViewTag> tags() const override { return {ViewTag::ReportTitles}; }
+
+    // Print and Design of the catalogue act on the focused title (or the layouts under it).
+    PrintRequest printRequest(const ViewState &state) const override
+    {
+        PrintRequest r;
+        r.slot = state.headerValue(QStringLiteral("KEYID")).toInt();
+        r.list = true;
+        return r;
+    }
+
+    void connected(Tfrmfabrikxmain &) override { LoadReportDataSources(*dm()); }
+    void closing(Tfrmfabrikxmain &) override { FreeReportDataSources(*dm()); }
+
+    QList<PopupColumn> popupColumns(Tfrmfabrikxmain &) override
+    {
+        // Made on first use, after the defined report data sources, which its data source box
+        // lists; the popup-panel form owns it.
+        if (!m_filters)
+            m_filters = new FilterPanel(*dm());
+        const QString column = QStringLiteral("RPTFILTER");
+        return {{tagNumber(ViewTag::ReportTitles), column, m_filters},
+                {tagNumber(ViewTag::ReportLayouts), column, m_filters}};
+    }
+
+private:
+    QPointer<FilterPanel> m_filters;
+};
+
+} // namespace
+
+void registerReportHooks(ViewModuleRegistry &registry)
+{
+    registry.add<ReportCatalogueModule>();
 }
 
 } // namespace kx

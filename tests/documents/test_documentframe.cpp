@@ -265,17 +265,17 @@ TEST_F(DocumentFrameTest, LayoutFilesAreReadAndWrittenOnlyWithTheOptionOn)
 }
 
 // Printing and design as the printing module will install them.
-struct FakeReports : EditorFrame::ReportActions
+struct FakeReports : ReportActions
 {
-    void print(QWidget *, int slot, qint64 key) override
+    void print(QWidget *, const PrintRequest &r) override
     {
-        calls << QStringLiteral("print %1 %2").arg(slot).arg(key);
+        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
         if (fail)
             throw DbError(QStringLiteral("Report Content is empty. Printing aborted."));
     }
-    bool design(QWidget *, int slot) override
+    bool design(QWidget *, const PrintRequest &r) override
     {
-        calls << QStringLiteral("design %1").arg(slot);
+        calls << QStringLiteral("design %1").arg(r.slot);
         return false;
     }
     QStringList calls;
@@ -291,15 +291,15 @@ TEST_F(DocumentFrameTest, PrintAndDesignHandTheSlotToTheReportActions)
         without.tbCloseClick();
     }
     FakeReports reports;
-    EditorFrame::setReportActions(&reports);
-    PaymentLikeEditor editor(paymentParams(-1));
+    EditorParams params = paymentParams(-1);
+    params.reports = &reports;
+    PaymentLikeEditor editor(params);
     editor.setUp();
     EXPECT_TRUE(editor.toolButton(QStringLiteral("tbPrint"))->isEnabled());
     editor.tbPrintClick();
     editor.tbDesignClick();
     reports.fail = true;
     editor.tbPrintClick();
-    EditorFrame::setReportActions(nullptr);
     EXPECT_EQ(reports.calls,
               (QStringList {QStringLiteral("print 205 %1").arg(editor.DocumentKey()),
                             QStringLiteral("design 205"),

@@ -1,6 +1,7 @@
-// The openers the program registers with the main window's editor registry.
+// The view modules of the editors the program registers with the main window's registry.
 #include "data/dataset.h"
 #include "documents/editoropeners.h"
+#include "documents/itemreceivingmodule.h"
 #include "documents/tfrmitemin.h"
 #include "masters/cardview.h"
 #include "masters/tfrmstdlist.h"
@@ -19,14 +20,25 @@ protected:
         DbWidgetTest::SetUp();
         registerEditorOpeners(registry);
     }
-    EditorRegistry registry;
+    bool hasEditor(int tag) const
+    {
+        return registry.hasModule(tag) && registry.module(tag).hasEditor();
+    }
+    bool open(int tag, const EditorRequest &r)
+    {
+        if (!hasEditor(tag))
+            return false;
+        registry.module(tag).openEditor(r);
+        return true;
+    }
+    ViewModuleRegistry registry;
 };
 
 TEST_F(OpenersTest, ListsAndCompanyAndItemReceivingAreRegistered)
 {
     for (int tag : {10, 20, 30, 40, 50, 60, 70, 99, 400})
-        EXPECT_TRUE(registry.hasOpener(tag)) << tag;
-    EXPECT_FALSE(registry.hasOpener(100)); // the invoice editor comes later
+        EXPECT_TRUE(hasEditor(tag)) << tag;
+    EXPECT_FALSE(hasEditor(100)); // the invoice editor comes later
 }
 
 TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
@@ -45,7 +57,7 @@ TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
         EXPECT_EQ(dm.dtStdList->value(QStringLiteral("KEYID")).toLongLong(), 6002);
         f->reject();
     });
-    EXPECT_TRUE(registry.open(40, r));
+    EXPECT_TRUE(open(40, r));
 
     r.documentKey = -1;
     r.locate = false;
@@ -54,7 +66,7 @@ TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
         EXPECT_EQ(f->cardView()->currentRecord(), 0);
         f->reject();
     });
-    EXPECT_TRUE(registry.open(40, r));
+    EXPECT_TRUE(open(40, r));
 
     EditorRequest company;
     company.navigationItem = {QStringLiteral("My Company Details"), 99};
@@ -63,7 +75,7 @@ TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
         EXPECT_EQ(f->cardView()->objectName(), QStringLiteral("cvCompany"));
         f->reject();
     });
-    EXPECT_TRUE(registry.open(99, company));
+    EXPECT_TRUE(open(99, company));
 }
 
 TEST_F(OpenersTest, ItemReceivingOpensWithTheRequestsParameters)
@@ -83,9 +95,39 @@ TEST_F(OpenersTest, ItemReceivingOpensWithTheRequestsParameters)
         f->tbCloseClick();
         EXPECT_TRUE(f->isClosed());
     });
-    EXPECT_TRUE(registry.open(400, r));
+    EXPECT_TRUE(open(400, r));
     EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMIN")).toInt(), 0);
+}
+
+TEST_F(OpenersTest, ItemReceivingKeepsWhatProductionMade)
+{
+    // Send To (the receipt) and deleting an issue are allowed only for rows made here.
+    const ItemReceivingModule &module
+        = dynamic_cast<const ItemReceivingModule &>(registry.module(400));
+    EXPECT_EQ(&registry.module(420), &module); // the issues level comes with the view
+    Dataset *rows = dm.miscQry;
+    for (const char *type : {"Inventory", "Production"}) {
+        SCOPED_TRACE(type);
+        const bool here = QLatin1String(type) == QLatin1String("Inventory");
+        rows->close();
+        rows->clearStatements();
+        rows->setSelectSql(
+            QStringLiteral("SELECT '%1' AS TRANTYPE FROM RDB$DATABASE").arg(QLatin1String(type)));
+        rows->open();
+        ViewState state;
+        state.header = rows;
+        state.focusedRows = rows;
+        SendToMenu send = sendToMenu(DefaultFolder);
+        module.adjustSendTo(send, state);
+        EXPECT_EQ(send.sendToEnabled, here);
+        EXPECT_EQ(send.sendAllEnabled, here);
+        DetailMenuItems items = detailMenuItems(true, {});
+        module.adjustDetailMenu(items, state);
+        EXPECT_TRUE(items.deleteTitle);
+        EXPECT_EQ(items.deleteTitleEnabled, here);
+    }
+    rows->close();
 }
 
 } // namespace

@@ -405,15 +405,15 @@ TEST_F(WorkOrderTest, DocumentNumberButtonsSetTheGenerators)
     EXPECT_NE(editor.edJobNo->text(), QStringLiteral("901"));
 }
 
-struct FakeReports : EditorFrame::ReportActions
+struct FakeReports : ReportActions
 {
-    void print(QWidget *, int slot, qint64 key) override
+    void print(QWidget *, const PrintRequest &r) override
     {
-        calls << QStringLiteral("print %1 %2").arg(slot).arg(key);
+        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
     }
-    bool design(QWidget *, int slot) override
+    bool design(QWidget *, const PrintRequest &r) override
     {
-        calls << QStringLiteral("design %1").arg(slot);
+        calls << QStringLiteral("design %1").arg(r.slot);
         return true;
     }
     QStringList calls;
@@ -422,14 +422,14 @@ struct FakeReports : EditorFrame::ReportActions
 TEST_F(WorkOrderTest, PrintAndDesignUseSlot220)
 {
     FakeReports reports;
-    EditorFrame::setReportActions(&reports);
     const qint64 key = addWorkOrder(7001);
-    Tfrmwohdrmain editor(nullptr, woParams(key));
+    EditorParams params = woParams(key);
+    params.reports = &reports;
+    Tfrmwohdrmain editor(nullptr, params);
     editor.setUp();
     EXPECT_TRUE(editor.toolAction(QStringLiteral("tbPrint"))->isEnabled());
     editor.tbPrintClick();
     editor.tbDesignClick();
-    EditorFrame::setReportActions(nullptr);
     EXPECT_EQ(reports.calls,
               (QStringList {QStringLiteral("print 220 7001"), QStringLiteral("design 220")}));
 }

@@ -25,7 +25,7 @@ class ReportHooksTest : public kx::test::MainWindowTest
 protected:
     void SetUp() override
     {
-        registerReportHooks();
+        registerReportHooks(modules);
         MainWindowTest::SetUp();
     }
 };

@@ -7,8 +7,8 @@
 #include "data/dataset.h"
 #include "data/schemainstaller.h"
 #include "data/tdm.h"
-#include "shell/editorregistry.h"
 #include "shell/tfrmfabrikxmain.h"
+#include "shell/viewmodule.h"
 #include "tests/support/fakeprompter.h"
 #include "tests/support/tempdatabase.h"
 
@@ -19,6 +19,57 @@
 #include <memory>
 
 namespace kx::test {
+
+// A view module put together by a test: an editor, commands, popup columns, views of its own,
+// a report slot; whatever is left empty keeps the shell's default.
+class TestModule : public ViewModule
+{
+public:
+    explicit TestModule(QList<ViewTag> tags)
+        : m_tags(std::move(tags))
+    { }
+    QList<ViewTag> tags() const override { return m_tags; }
+    std::vector<ViewDecl> views() const override { return ownViews; }
+    bool hasEditor() const override { return bool(editor); }
+    void openEditor(const EditorRequest &request) override { editor(request); }
+    void gridCreated(Tfrmfabrikxmain &w, GridView &top) override
+    {
+        if (onGridCreated)
+            onGridCreated(w, top);
+    }
+    QList<PopupColumn> popupColumns(Tfrmfabrikxmain &) override { return panels; }
+    QList<ViewCommand> commands() const override { return viewCommands; }
+    PrintRequest printRequest(const ViewState &state) const override
+    {
+        PrintRequest r = state.defaultPrintRequest();
+        if (slot)
+            r.slot = slot;
+        return r;
+    }
+
+    std::vector<ViewDecl> ownViews;
+    std::function<void(const EditorRequest &)> editor;
+    std::function<void(Tfrmfabrikxmain &, GridView &)> onGridCreated;
+    QList<PopupColumn> panels;
+    QList<ViewCommand> viewCommands;
+    int slot = 0; // 0: the catalogue's
+
+private:
+    QList<ViewTag> m_tags;
+};
+
+// Report actions that record what they were asked.
+class RecordingReports : public ReportActions
+{
+public:
+    void print(QWidget *, const PrintRequest &r) override { printed << r; }
+    bool design(QWidget *, const PrintRequest &r) override
+    {
+        designed << r;
+        return true;
+    }
+    QList<PrintRequest> printed, designed;
+};
 
 class MainWindowTest : public ::testing::Test
 {
@@ -31,7 +82,7 @@ protected:
         img.fill(QColor(0x1d, 0x4f, 0x8f));
         for (const char *n : {"main.jpg", "wostep3.jpg", "wostep4.jpg"})
             ASSERT_TRUE(img.save(applicationFolder() + QString::fromLatin1(n), "JPG"));
-        w = std::make_unique<Tfrmfabrikxmain>();
+        w = std::make_unique<Tfrmfabrikxmain>(modules);
         ASSERT_TRUE(w->connected()) << prompter.shown.join(QLatin1Char('|')).toStdString();
         prompter.clear();
     }
@@ -39,9 +90,16 @@ protected:
     void TearDown() override
     {
         w.reset();
-        editorRegistry().clear();
-        Tfrmfabrikxmain::hooks() = {};
         session() = Session();
+    }
+
+    // A module of the test's own for the tags (each taken from the modules before).
+    TestModule &addModule(std::initializer_list<int> tags)
+    {
+        QList<ViewTag> list;
+        for (int t : tags)
+            list << ViewTag {t};
+        return modules.add<TestModule>(list);
     }
 
     bool logIn(const QString &user, const QString &password)
@@ -147,6 +205,7 @@ protected:
     TempDatabase db;
     FakePrompter prompter;
     Tdm dm;
+    ViewModuleRegistry modules; // filled before SetUp() for modules that act on connecting
     std::unique_ptr<Tfrmfabrikxmain> w;
 };
 

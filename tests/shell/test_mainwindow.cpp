@@ -2,6 +2,7 @@
 // catalogue, geometry.
 #include "tests/shell/mainwindowfixture.h"
 
+#include "maintenance/maintenancemodule.h"
 #include "shell/grid/grid.h"
 #include "shell/navigationpane.h"
 #include "shell/tfrmchangepass.h"
@@ -128,6 +129,7 @@ TEST_F(MainWindowTest, NavigationPaneMatchesTheMenu)
 
 TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
 {
+    registerMaintenanceModule(modules);
     logInAdmin();
     w->navigationItemClick(200);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Fabrion Kx - Invoice"));
@@ -148,8 +150,9 @@ TEST_F(MainWindowTest, NavigationItemsCaptionsAndHome)
 
     // Company details and change password open their windows through their own routes.
     QList<int> opened;
-    editorRegistry().registerOpener(
-        99, [&](const EditorRequest &r) { opened << r.navigationItem.tag; });
+    addModule({99}).editor = [&](const EditorRequest &r) {
+        opened << r.navigationItem.tag;
+    };
     w->stepClick(2);
     EXPECT_EQ(opened, QList<int> {99});
     EXPECT_EQ(w->jvPageCtrl->currentIndex(), 0);
@@ -269,7 +272,7 @@ TEST_F(MainWindowTest, Screenshots)
         QFile::copy(delivered + QLatin1Char('/') + QString::fromLatin1(n),
                     applicationFolder() + QString::fromLatin1(n));
     }
-    w = std::make_unique<Tfrmfabrikxmain>();
+    w = std::make_unique<Tfrmfabrikxmain>(modules);
     w->resize(1200, 760);
     w->show();
     const auto shot = [&](const char *name) {

@@ -60,7 +60,8 @@ protected:
 TEST_F(StartupTest, NoSettingsAndNoDatabase)
 {
     putPictures();
-    Tfrmfabrikxmain w;
+    ViewModuleRegistry modules;
+    Tfrmfabrikxmain w(modules);
     const QString expectedPath = applicationFolder() + QStringLiteral("kx.fdb");
     EXPECT_TRUE(readFile(inFolder(QStringLiteral("Fabrionbliv.ini")))
                     .contains(("[FabrionKx]\ncbDS_Text=" + expectedPath).toUtf8()));
@@ -94,7 +95,8 @@ TEST_F(StartupTest, FullPathElsewhereIsOpenedAndNothingWritten)
         + "\n[Software\\FabrionKx]\ncbAutoLyt_Checked=1\n";
     writeFile(inFolder(QStringLiteral("Fabrionbliv.ini")), ini);
     {
-        Tfrmfabrikxmain w;
+        ViewModuleRegistry modules;
+        Tfrmfabrikxmain w(modules);
         EXPECT_TRUE(w.connected());
         EXPECT_TRUE(prompter.errors().isEmpty())
             << prompter.shown.join(QLatin1Char('|')).toStdString();
@@ -114,7 +116,8 @@ TEST_F(StartupTest, LayoutOptionValuesAndMissingPicture)
     // "yes" is no number: the option reads as off. A missing picture is reported once.
     writeFile(inFolder(QStringLiteral("Fabrionbliv.ini")),
               "[Software\\FabrionKx]\ncbAutoLyt_Checked=yes\n");
-    Tfrmfabrikxmain w;
+    ViewModuleRegistry modules;
+    Tfrmfabrikxmain w(modules);
     EXPECT_FALSE(w.cbAutoLyt->isChecked());
     const QStringList errors = prompter.errors();
     ASSERT_EQ(errors.size(), 2); // the first missing picture, then the data source message
@@ -129,7 +132,8 @@ TEST_F(StartupTest, SettingsPanelDataSourceListAndSave)
         writeFile(inFolder(QString::fromLatin1(n)), "x");
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
     writeFile(inFolder(QStringLiteral("sub/deep.fdb")), "x");
-    Tfrmfabrikxmain w;
+    ViewModuleRegistry modules;
+    Tfrmfabrikxmain w(modules);
     prompter.clear();
     w.cbDSPropertiesInitPopup();
     QStringList items;

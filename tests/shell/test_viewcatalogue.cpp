@@ -1,7 +1,7 @@
-// The view catalogue's statements, the tool-bar and menu rules, the editor registry: plain
+// The view catalogue's statements, the tool-bar and menu rules, the module registry: plain
 // logic without windows or a database.
-#include "shell/editorregistry.h"
 #include "shell/viewcatalogue.h"
+#include "shell/viewmodule.h"
 #include "shell/viewrules.h"
 #include "shell/wocostchart.h"
 
@@ -175,28 +175,22 @@ TEST(ViewRules, ToolBarAndEditingByFolderAndLevel)
             EXPECT_EQ(r.masterEditable, r.focusedEditable);
         }
     }
-    EXPECT_TRUE(viewRules(1, focus(400)).issueColumnEditable);
-    EXPECT_FALSE(viewRules(2, focus(400)).issueColumnEditable);
+    EXPECT_TRUE(viewRules(1, focus(400)).popupColumnsEditable);
+    EXPECT_FALSE(viewRules(2, focus(400)).popupColumnsEditable);
 }
 
 TEST(ViewRules, SendToMenu)
 {
-    const SendToMenu archive = sendToMenu(ArchiveFolder, 10, QString());
+    const SendToMenu archive = sendToMenu(ArchiveFolder);
     EXPECT_TRUE(archive.targetVisible[DefaultFolder]);
     EXPECT_FALSE(archive.targetVisible[ArchiveFolder]);
     EXPECT_TRUE(archive.targetVisible[RecycleBin]);
     EXPECT_FALSE(archive.emptyRecycleBin);
     EXPECT_TRUE(archive.sendToEnabled && archive.sendAllEnabled && archive.sendToIcon);
 
-    const SendToMenu bin = sendToMenu(RecycleBin, 200, QString());
+    const SendToMenu bin = sendToMenu(RecycleBin);
     EXPECT_TRUE(bin.emptyRecycleBin);
     EXPECT_FALSE(bin.targetVisible[RecycleBin]);
-
-    // Receipts that production made stay where they are.
-    const SendToMenu produced = sendToMenu(DefaultFolder, 400, QStringLiteral("Production"));
-    EXPECT_FALSE(produced.sendToEnabled || produced.sendAllEnabled);
-    EXPECT_FALSE(produced.sendToIcon || produced.sendAllIcon);
-    EXPECT_TRUE(sendToMenu(DefaultFolder, 400, QStringLiteral("Inventory")).sendToEnabled);
 
     EXPECT_EQ(folderCaption(ArchiveFolder), QStringLiteral("Archive Folder"));
     EXPECT_EQ(folderHint(RecycleBin),
@@ -206,42 +200,88 @@ TEST(ViewRules, SendToMenu)
 TEST(ViewRules, DetailMenuItems)
 {
     DetailMenuItems none;
-    const DetailMenuItems report = detailMenuItems(1000, QString(), none);
-    EXPECT_TRUE(report.createFromSystem && report.createFromSelected && report.deleteTitle
-                && report.setDefault && report.importLayout && report.exportLayout
-                && report.deleteTitleEnabled);
-    for (int master : {60, 620, 640}) {
-        const DetailMenuItems m = detailMenuItems(master, QString(), report);
-        EXPECT_TRUE(m.deleteTitle && m.deleteTitleEnabled) << master;
-        EXPECT_FALSE(m.createFromSystem || m.setDefault || m.exportLayout) << master;
-    }
-    EXPECT_FALSE(detailMenuItems(400, QStringLiteral("Production"), none).deleteTitleEnabled);
-    EXPECT_TRUE(detailMenuItems(400, QStringLiteral("Inventory"), none).deleteTitleEnabled);
-    // A master outside the table keeps what the last configuration left.
-    const DetailMenuItems kept = detailMenuItems(642, QString(), report);
-    EXPECT_TRUE(kept.createFromSystem && kept.exportLayout);
+    const DetailMenuItems ofView = detailMenuItems(true, none);
+    EXPECT_TRUE(ofView.deleteTitle && ofView.deleteTitleEnabled);
+    // A master that is no view (finished processes above their child runs) keeps what the last
+    // configuration left.
+    DetailMenuItems disabled = ofView;
+    disabled.deleteTitleEnabled = false;
+    const DetailMenuItems kept = detailMenuItems(false, disabled);
+    EXPECT_TRUE(kept.deleteTitle);
+    EXPECT_FALSE(kept.deleteTitleEnabled);
 }
 
-TEST(EditorRegistry, OpensTheRegisteredOpenerOnly)
+namespace {
+
+class TagModule : public ViewModule
 {
-    EditorRegistry &reg = editorRegistry();
-    reg.clear();
-    QList<EditorRequest> seen;
-    reg.registerOpener(620, [&](const EditorRequest &r) { seen << r; });
-    EditorRequest r;
-    r.documentKey = 4711;
-    r.navigationItem = {QStringLiteral("Work Order"), 620};
-    EXPECT_TRUE(reg.open(620, r));
-    EXPECT_FALSE(reg.open(600, r));
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].documentKey, 4711);
-    EXPECT_FALSE(seen[0].isNew());
-    reg.unregisterOpener(620);
-    EXPECT_FALSE(reg.hasOpener(620));
-    EditorRequest fresh;
-    EXPECT_TRUE(fresh.isNew());
-    fresh.templateNo = QStringLiteral("T-1");
-    EXPECT_FALSE(fresh.isNew());
+public:
+    explicit TagModule(QList<ViewTag> tags, bool editor = false)
+        : m_tags(std::move(tags))
+        , m_editor(editor)
+    { }
+    QList<ViewTag> tags() const override { return m_tags; }
+    bool hasEditor() const override { return m_editor; }
+    std::vector<ViewDecl> views() const override { return ownViews; }
+    std::vector<ViewDecl> ownViews;
+
+private:
+    QList<ViewTag> m_tags;
+    bool m_editor;
+};
+
+} // namespace
+
+TEST(ViewModuleRegistry, ModulesByTagWithTheShellsDefaults)
+{
+    ViewModuleRegistry reg;
+    EXPECT_FALSE(reg.hasModule(620));
+    EXPECT_FALSE(reg.module(620).hasEditor()); // the defaults: nothing to open
+    EXPECT_TRUE(reg.hasModule(tagNumber(ViewTag::ChangePassword))); // the shell's own window
+
+    TagModule &orders = reg.add<TagModule>(QList<ViewTag> {ViewTag::WorkOrders}, true);
+    EXPECT_EQ(&reg.module(620), &orders);
+    EXPECT_EQ(&reg.module(622), &orders); // a detail level follows its view
+    EXPECT_EQ(&reg.module(0), &reg.module(1)); // the cost chart has no module of its own
+    EXPECT_TRUE(reg.module(620).hasEditor());
+
+    // A later module takes the tag over; the earlier one keeps its other tags.
+    TagModule &both = reg.add<TagModule>(QList<ViewTag> {ViewTag::Customers, ViewTag::Items});
+    TagModule &items = reg.add<TagModule>(QList<ViewTag> {ViewTag::Items});
+    EXPECT_EQ(&reg.module(10), &both);
+    EXPECT_EQ(&reg.module(20), &items);
+    EXPECT_EQ(reg.modules().size(), 4);
+
+    // A module's own view joins the catalogue, with its detail levels.
+    auto own = std::make_unique<TagModule>(QList<ViewTag> {ViewTag {700}});
+    ViewDecl v;
+    v.tag = 700;
+    v.name = QStringLiteral("tvOwn");
+    ViewDetail d;
+    d.tag = 710;
+    v.details.push_back(d);
+    own->ownViews = {v};
+    reg.add(std::move(own));
+    ASSERT_NE(reg.findView(700), nullptr);
+    EXPECT_EQ(reg.findView(700)->name, QStringLiteral("tvOwn"));
+    EXPECT_EQ(reg.masterViewTag(710), 700);
+    EXPECT_EQ(reg.parentLevelTag(710), 700);
+    EXPECT_EQ(findView(700), nullptr); // the built-in catalogue stays as it is
+    EXPECT_EQ(reg.findView(620), findView(620));
+    EXPECT_EQ(reg.chartViewTag(), 620);
+}
+
+TEST(ViewModuleRegistry, DefaultPrintRequestFromTheCatalogue)
+{
+    ViewState s;
+    s.folder = ArchiveFolder;
+    s.reportSlot = findView(200)->reportSlot;
+    const PrintRequest r = TagModule({ViewTag::Invoices}).printRequest(s);
+    EXPECT_EQ(r.slot, 203);
+    EXPECT_EQ(r.folder, ArchiveFolder);
+    EXPECT_EQ(r.key, 0); // no rows
+    EXPECT_EQ(findView(1000)->reportSlot, 0); // the catalogue prints its focused title
+    EXPECT_EQ(findView(640)->reportSlot, 1300);
 }
 
 TEST(WoCostChart, CaptionsAndSeries)

@@ -2,6 +2,8 @@
 #include "tests/shell/mainwindowfixture.h"
 
 #include "shell/grid/grid.h"
+#include "shell/grid/gridpopup.h"
+#include "shell/grid/popuppanel.h"
 #include "shell/tfrmrptfilters.h"
 #include "shell/viewcatalogue.h"
 #include "shell/wocostchart.h"
@@ -15,6 +17,7 @@
 
 using namespace kx;
 using kx::test::MainWindowTest;
+using kx::test::TestModule;
 
 namespace {
 
@@ -52,9 +55,9 @@ TEST_F(ViewCommandsTest, FolderRulesOnTheToolBarAndMenus)
 {
     addInvoice(6001, 200, QStringLiteral("Acme"), 10, 1);
     addInvoice(6002, 200, QStringLiteral("Blue Oak"), 20, 2);
-    int printed = 0;
-    Tfrmfabrikxmain::hooks().print = [&] {
-        ++printed;
+    kx::test::RecordingReports printing;
+    modules.setReportActions(&printing);
+    addModule({200}).editor = [](const EditorRequest &) {
     };
 
     w->navigationItemClick(200);
@@ -74,14 +77,18 @@ TEST_F(ViewCommandsTest, FolderRulesOnTheToolBarAndMenus)
     EXPECT_FALSE(w->pmiSendAllToTarget[ArchiveFolder]->isVisible());
     EXPECT_TRUE(w->pmiSendToTarget[RecycleBin]->isVisible());
     EXPECT_FALSE(w->pmiEmptyRecycleBin->isVisible());
+    focusRow(6002);
     w->tbPrintClick();
-    EXPECT_EQ(printed, 1);
+    ASSERT_EQ(printing.printed.size(), 1);
+    EXPECT_EQ(printing.printed[0].slot, 203); // the invoice view's report title
+    EXPECT_EQ(printing.printed[0].key, 6002);
+    EXPECT_EQ(printing.printed[0].folder, ArchiveFolder);
 
     // Recycle bin: no printing, "Empty Recycle Bin" offered, detail levels without a menu.
     w->pmiFolderClick(RecycleBin);
     EXPECT_FALSE(w->tbPrint->isEnabled() || w->tbDesign->isEnabled());
     w->tbPrintClick();
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printing.printed.size(), 1);
     w->pmSendToPopup();
     EXPECT_TRUE(w->pmiEmptyRecycleBin->isVisible());
     w->navigationItemClick(620); // the folder stays when the view changes
@@ -234,8 +241,7 @@ TEST_F(ViewCommandsTest, NewAndDoubleClickOpenTheRegisteredEditor)
         if (r.viewTag == 10 && r.locate) // the editor saves a new customer
             addCustomer(5002, QStringLiteral("Saved In Editor"));
     };
-    for (int tag : {10, 200, 600})
-        editorRegistry().registerOpener(tag, opener);
+    addModule({10, 200, 600}).editor = opener;
     w->cbAutoLyt->setChecked(true);
 
     w->navigationItemClick(10);
@@ -322,13 +328,28 @@ TEST_F(ViewCommandsTest, DeleteSelectedTitleAndTheMasterReadAgain)
     w->pmiDeleteTitleClick();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WORKORDERPROCESSFLOW")).toInt(), 1);
 
-    // The report view's details get all six entries.
+    // The report view's details get all six entries: its module fills the five report commands.
+    TestModule &reportsModule = addModule({1000});
+    QStringList ran;
+    for (const char *name : {"pmiCreateFromSystem", "pmiCreateFromSelected", "pmiSetDefault",
+                             "pmiImportLayout", "pmiExportLayout"})
+        reportsModule.viewCommands
+            << ViewCommand {ContextMenu::DetailRows,
+                            QString::fromLatin1(name),
+                            QString(),
+                            {},
+                            {},
+                            [&ran, name](Tfrmfabrikxmain &, const QString &) {
+                                ran << QString::fromLatin1(name);
+                            }};
     w->navigationItemClick(1000);
     w->setFocusedLevel(1001);
     w->pmDetailPopup();
     for (QAction *a : {w->pmiCreateFromSystem, w->pmiCreateFromSelected, w->pmiDeleteTitle,
                        w->pmiSetDefault, w->pmiImportLayout, w->pmiExportLayout})
         EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    w->pmiSetDefault->trigger();
+    EXPECT_EQ(ran, QStringList {QStringLiteral("pmiSetDefault")});
 }
 
 TEST_F(ViewCommandsTest, LayoutsFollowTheFocusWhileTheOptionIsTicked)
@@ -385,28 +406,191 @@ TEST_F(ViewCommandsTest, CostChartOfTheFocusedWorkOrder)
     EXPECT_EQ(captions[1], QStringLiteral("$525.00"));
 }
 
+namespace {
+
+// A panel that records its load and store steps.
+class RecordingPanel : public QWidget, public PopupPanel
+{
+public:
+    explicit RecordingPanel(const QString &name) { setObjectName(name); }
+    QWidget *widget() override { return this; }
+    void load(Dataset &rows) override { steps << QStringLiteral("load %1").arg(key(rows)); }
+    bool store(Dataset &rows) override
+    {
+        steps << QStringLiteral("store %1").arg(key(rows));
+        return true;
+    }
+    void cancelled(Dataset &rows) override { steps << QStringLiteral("cancel %1").arg(key(rows)); }
+    static qint64 key(Dataset &rows) { return rows.value(QStringLiteral("KEYID")).toLongLong(); }
+    QStringList steps;
+};
+
+} // namespace
+
 TEST_F(ViewCommandsTest, PopupPanelsAreAttachedToTheirColumns)
 {
     Tfrmrptfilters form;
-    auto *issue = new QWidget;
-    issue->setObjectName(QStringLiteral("pnlIssue"));
-    form.addPanel(issue);
-    auto *endProcess = new QWidget;
-    endProcess->setObjectName(QStringLiteral("pnlEndProcess"));
-    form.addPanel(endProcess);
+    auto *issue = new RecordingPanel(QStringLiteral("pnlIssue"));
+    auto *endProcess = new RecordingPanel(QStringLiteral("pnlEndProcess"));
     w->setPopupForm(&form);
     QStringList created;
-    Tfrmfabrikxmain::hooks().viewCreated = [&](Tfrmfabrikxmain &, GridView *top) {
-        created << top->name();
+    const auto recordCreated = [&](Tfrmfabrikxmain &, GridView &top) {
+        created << top.name();
     };
+    TestModule &receipts = addModule({400});
+    receipts.panels = {{400, QStringLiteral("ISSUEQTY"), issue}};
+    receipts.onGridCreated = recordCreated;
+    TestModule &transactions = addModule({640});
+    transactions.panels = {{640, QStringLiteral("tvWOTransEndProcess"), endProcess}};
+    transactions.onGridCreated = recordCreated;
     w->navigationItemClick(400);
     w->navigationItemClick(640);
     w->navigationItemClick(400);
     EXPECT_EQ(created, (QStringList {QStringLiteral("tvItemIn"), QStringLiteral("tvWOTrans")}));
     EXPECT_EQ(w->levelView(400)->column(QStringLiteral("ISSUEQTY"))->popupPanel(), issue);
+    EXPECT_EQ(issue->parent(), &form);
     EXPECT_EQ(w->levelView(640)->column(QStringLiteral("tvWOTransEndProcess"))->popupPanel(),
               endProcess);
     EXPECT_EQ(w->levelView(640)->column(QStringLiteral("tvWOTransMatReceiving"))->popupPanel(),
               nullptr);
     w->setPopupForm(nullptr);
+}
+
+TEST_F(ViewCommandsTest, AModuleBringsANewViewWithItsEditorCommandPanelAndSlot)
+{
+    addInvoice(6001, 200, QStringLiteral("Acme"), 10);
+    addInvoice(6002, 200, QStringLiteral("Blue Oak"), 20);
+    constexpr int kTag = 700, kLines = 710;
+
+    // A view the catalogue does not know: its declaration comes with the module.
+    ViewDecl view;
+    view.tag = kTag;
+    view.caption = QStringLiteral("Scrap Notes");
+    view.name = QStringLiteral("tvScrapNote");
+    view.selectTemplate = QStringLiteral("SELECT * FROM INVOICEHDR WHERE KEYFOLDER=%d");
+    view.table = QStringLiteral("INVOICEHDR");
+    view.reportSlot = 4242;
+    const auto column = [](const char *field, ColumnVisibility visibility, EditorKind editor) {
+        ViewColumn c;
+        c.field = QString::fromLatin1(field);
+        c.visibility = visibility;
+        c.editor = editor;
+        return c;
+    };
+    view.columns = {column("KEYID", ColumnVisibility::Never, EditorKind::Text),
+                    column("CUSTOMERNAME", ColumnVisibility::Shown, EditorKind::Text),
+                    column("PAIDAMT", ColumnVisibility::Shown, EditorKind::Popup)};
+    ViewDetail lines;
+    lines.tag = kLines;
+    lines.caption = QStringLiteral("Lines");
+    lines.name = QStringLiteral("tvScrapLines");
+    lines.dataset = QStringLiteral("dtCoreDet");
+    lines.select = QStringLiteral("SELECT * FROM INVOICEDET ORDER BY FKEYID");
+    lines.columns = {column("ITEMCODE", ColumnVisibility::Shown, EditorKind::Text),
+                     column("FKEYID", ColumnVisibility::Never, EditorKind::Text)};
+    view.details.push_back(lines);
+
+    auto module = std::make_unique<TestModule>(QList<ViewTag> {ViewTag {kTag}});
+    module->ownViews = {view}; // read when the module is added
+    TestModule &scrap = static_cast<TestModule &>(modules.add(std::move(module)));
+    QList<EditorRequest> requests;
+    scrap.editor = [&](const EditorRequest &r) {
+        requests << r;
+    };
+    RecordingPanel panel(QStringLiteral("pnlScrap"));
+    scrap.panels = {{kTag, QStringLiteral("PAIDAMT"), &panel}};
+    QStringList checked;
+    scrap.viewCommands = {{ContextMenu::DetailRows,
+                           QStringLiteral("pmiCheckLine"),
+                           QStringLiteral("Check Line"),
+                           [](const ViewState &s) { return s.focus.tag == kLines; },
+                           {},
+                           [&](Tfrmfabrikxmain &, const QString &) {
+                               checked
+                                   << dm.dtCoreDet->value(QStringLiteral("ITEMCODE")).toString();
+                           }}};
+    kx::test::RecordingReports reports;
+    modules.setReportActions(&reports);
+
+    ASSERT_TRUE(w->ShowView(kTag));
+    EXPECT_TRUE(prompter.errors().isEmpty())
+        << prompter.errors().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(keysOf(dm.dtMainHdr), (QList<qint64> {6001, 6002}));
+
+    // Editor: New and double-click.
+    EXPECT_TRUE(w->tbNew->isEnabled());
+    w->tbNewClick();
+    focusRow(6002);
+    w->rowDoubleClick();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].isNew());
+    EXPECT_EQ(requests[0].viewTag, kTag);
+    EXPECT_EQ(requests[1].documentKey, 6002);
+    EXPECT_EQ(requests[1].viewName, QStringLiteral("tvScrapNote"));
+    EXPECT_EQ(requests[1].reports, &reports);
+
+    // Popup panel: loads from the cell's row, stores on OK, nothing but cancel otherwise.
+    GridView *top = w->levelView(kTag);
+    GridColumn *paid = top->column(QStringLiteral("PAIDAMT"));
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->popupPanel(), &panel);
+    ASSERT_TRUE(dm.dtMainHdr->locate(QStringLiteral("KEYID"), 6001));
+    top->openPopup(paid, dm.dtMainHdr->currentRow());
+    ASSERT_NE(GridPopup::active(), nullptr);
+    panel.requestClose(PopupResult::Ok);
+    EXPECT_EQ(GridPopup::active(), nullptr);
+    top->openPopup(paid, dm.dtMainHdr->currentRow());
+    panel.requestClose(PopupResult::Cancel);
+    EXPECT_EQ(panel.steps,
+              (QStringList {QStringLiteral("load 6001"), QStringLiteral("store 6001"),
+                            QStringLiteral("load 6001"), QStringLiteral("cancel 6001")}));
+
+    // Menu command on its detail level; the report items no module fills stay hidden.
+    w->setFocusedLevel(kLines);
+    EXPECT_EQ(w->contextMenuOf(kLines), ContextMenu::DetailRows);
+    w->pmDetailPopup();
+    auto *check = w->pmDetail->findChild<QAction *>(QStringLiteral("pmiCheckLine"));
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(check->text(), QStringLiteral("Check Line"));
+    EXPECT_FALSE(w->pmiCreateFromSystem->isVisible());
+    EXPECT_TRUE(w->pmiDeleteTitle->isVisible());
+    check->trigger();
+    EXPECT_EQ(checked, QStringList {QStringLiteral("BOLT-10")});
+    w->pmDetailPopup(); // made again, not added twice
+    EXPECT_EQ(w->pmDetail->findChildren<QAction *>(QStringLiteral("pmiCheckLine")).size(), 1);
+
+    // Print slot of the view.
+    w->setFocusedLevel(kTag);
+    focusRow(6002);
+    EXPECT_TRUE(w->tbPrint->isEnabled());
+    w->tbPrintClick();
+    ASSERT_EQ(reports.printed.size(), 1);
+    EXPECT_EQ(reports.printed[0].slot, 4242);
+    EXPECT_EQ(reports.printed[0].key, 6002);
+    EXPECT_EQ(reports.printed[0].folder, DefaultFolder);
+}
+
+TEST_F(ViewCommandsTest, CommandsWithoutAModuleAreDisabledOrHidden)
+{
+    addWorkOrder(7101);
+    addTransaction(7101, 7201);
+    w->navigationItemClick(620); // no editor, no printing installed
+    EXPECT_FALSE(w->tbNew->isEnabled());
+    EXPECT_FALSE(w->tbPrint->isEnabled());
+    EXPECT_FALSE(w->tbDesign->isEnabled());
+    w->navigationItemClick(640);
+    w->setFocusedLevel(642);
+    w->pmWOTranPopup();
+    EXPECT_TRUE(w->pmiWODelete->isVisible());
+    EXPECT_FALSE(w->pmiStartProcess->isVisible());
+    EXPECT_FALSE(w->pmiCloseProcess->isVisible());
+    EXPECT_FALSE(w->pmiFinalize->menuAction()->isVisible());
+    w->navigationItemClick(1000);
+    w->setFocusedLevel(1001);
+    w->pmDetailPopup();
+    EXPECT_TRUE(w->pmiDeleteTitle->isVisible());
+    for (QAction *a : {w->pmiCreateFromSystem, w->pmiCreateFromSelected, w->pmiSetDefault,
+                       w->pmiImportLayout, w->pmiExportLayout})
+        EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
 }
