@@ -44,15 +44,20 @@ void writeFile(const QString &path, const QByteArray &text)
 class KxdbTest : public ::testing::Test
 {
 protected:
-    // A copy of the compiled-in schema scripts on disk, to add patches to.
-    QString schemaCopy()
+    // A copy of the compiled-in schema scripts on disk, to add patches to. Without the patches
+    // it is the base schema alone, version 1, whatever patches the program carries.
+    QString schemaCopy(bool withPatches = true)
     {
-        const QString dir = QDir(m_dir.path()).filePath(QStringLiteral("schema"));
+        const QString dir
+            = QDir(m_dir.path())
+                  .filePath(withPatches ? QStringLiteral("schema") : QStringLiteral("baseschema"));
         QDirIterator it(SchemaInstaller::defaultSchemaDir(), QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString from = it.next();
             const QString rel = from.mid(SchemaInstaller::defaultSchemaDir().size() + 1);
+            if (!withPatches && rel.startsWith(QLatin1String("patches/")))
+                continue;
             QFile f(from);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             writeFile(QDir(dir).filePath(rel), f.readAll());
@@ -67,10 +72,11 @@ protected:
 TEST_F(KxdbTest, CreateMakesAVersionedDatabaseAndNeverOverwrites)
 {
     const QString path = file(QStringLiteral("kx.fdb"));
+    const QString latest = QString::number(SchemaInstaller().latestVersion());
     const RunResult created = kxdb({QStringLiteral("create"), path});
     ASSERT_EQ(created.code, kxdb::Ok) << qPrintable(created.err);
-    EXPECT_TRUE(created.out.contains(QStringLiteral("at schema version 1")));
-    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("1"));
+    EXPECT_TRUE(created.out.contains(QStringLiteral("at schema version ") + latest));
+    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), latest);
 
     // A second create leaves the file alone, data included.
     Database db;
@@ -98,10 +104,10 @@ TEST_F(KxdbTest, CreateMakesAVersionedDatabaseAndNeverOverwrites)
 
 TEST_F(KxdbTest, UpgradeAppliesNumberedPatchesInOrderAndRecordsTheVersion)
 {
+    const QString schema = schemaCopy(false);
     const QString path = file(QStringLiteral("old.fdb"));
-    ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
-
-    const QString schema = schemaCopy();
+    ASSERT_EQ(kxdb({QStringLiteral("create"), path, QStringLiteral("--schema"), schema}).code,
+              kxdb::Ok);
     writeFile(schema + "/patches/003_note_default.sql",
               "UPDATE COMPANY SET NOTE = 'from 3' WHERE NOTE IS NULL;\n");
     writeFile(schema + "/patches/002_company_note.sql",
@@ -154,11 +160,84 @@ TEST_F(KxdbTest, UpgradeAppliesNumberedPatchesInOrderAndRecordsTheVersion)
     EXPECT_EQ(kxdb({QStringLiteral("version"), fresh}).out.trimmed(), QStringLiteral("3"));
 }
 
+// What the schema of a database file is made of, one line per object, sorted: tables and
+// their columns, indexes, generators, exceptions, procedures, functions and triggers with their
+// source text.
+QStringList schemaObjects(const QString &path)
+{
+    const char *const queries[] = {
+        "SELECT 'column ' || TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' '"
+        " || F.RDB$FIELD_TYPE || ' ' || COALESCE(F.RDB$FIELD_SCALE, 0) || ' '"
+        " || COALESCE(F.RDB$FIELD_LENGTH, 0) || ' ' || COALESCE(RF.RDB$NULL_FLAG, 0)"
+        " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+        " WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'index ' || TRIM(RDB$INDEX_NAME) || ' on ' || TRIM(RDB$RELATION_NAME)"
+        " FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'generator ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+        " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'exception ' || TRIM(RDB$EXCEPTION_NAME) || ' ' || RDB$MESSAGE"
+        " FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'procedure ' || TRIM(RDB$PROCEDURE_NAME) || ' ' || RDB$PROCEDURE_SOURCE"
+        " FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'function ' || TRIM(RDB$FUNCTION_NAME) || ' ' || RDB$FUNCTION_SOURCE"
+        " FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' '"
+        " || RDB$TRIGGER_TYPE || ' ' || RDB$TRIGGER_SEQUENCE || ' '"
+        " || COALESCE(RDB$TRIGGER_INACTIVE, 0) || ' ' || RDB$TRIGGER_SOURCE"
+        " FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+    };
+    QStringList out;
+    Database db;
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    Transaction tr(db, Transaction::Mode::ReadOnly);
+    tr.start();
+    for (const char *sql : queries) {
+        Statement q(db);
+        q.prepare(tr, QString::fromLatin1(sql));
+        q.open();
+        while (q.fetch())
+            out << q.value(0).toString();
+        q.close();
+    }
+    tr.commit();
+    db.detach();
+    out.sort();
+    return out;
+}
+
+TEST_F(KxdbTest, AnUpgradedDatabaseEqualsANewOne)
+{
+    const QString old = file(QStringLiteral("old.fdb"));
+    ASSERT_EQ(
+        kxdb({QStringLiteral("create"), old, QStringLiteral("--schema"), schemaCopy(false)}).code,
+        kxdb::Ok);
+    ASSERT_EQ(kxdb({QStringLiteral("version"), old}).out.trimmed(), QStringLiteral("1"));
+    const RunResult up = kxdb({QStringLiteral("upgrade"), old});
+    ASSERT_EQ(up.code, kxdb::Ok) << qPrintable(up.err);
+    const QString fresh = file(QStringLiteral("fresh.fdb"));
+    ASSERT_EQ(kxdb({QStringLiteral("create"), fresh}).code, kxdb::Ok);
+
+    const QString latest = QString::number(SchemaInstaller().latestVersion());
+    EXPECT_EQ(kxdb({QStringLiteral("version"), old}).out.trimmed(), latest);
+    const QStringList upgraded = schemaObjects(old);
+    const QStringList made = schemaObjects(fresh);
+    EXPECT_GT(made.size(), 300);
+    EXPECT_EQ(upgraded.size(), made.size());
+    for (int i = 0; i < std::min(upgraded.size(), made.size()); ++i) {
+        if (upgraded[i] != made[i]) {
+            ADD_FAILURE() << "upgraded: " << qPrintable(upgraded[i].left(200))
+                          << "\nnew:      " << qPrintable(made[i].left(200));
+            break;
+        }
+    }
+}
+
 TEST_F(KxdbTest, AFailingPatchNamesItsLineAndLeavesTheVersion)
 {
+    const QString schema = schemaCopy(false);
     const QString path = file(QStringLiteral("kx.fdb"));
-    ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
-    const QString schema = schemaCopy();
+    ASSERT_EQ(kxdb({QStringLiteral("create"), path, QStringLiteral("--schema"), schema}).code,
+              kxdb::Ok);
     writeFile(
         schema + "/patches/002_broken.sql",
         "ALTER TABLE COMPANY ADD NOTE VARCHAR(40);\n\nALTER TABLE NOSUCHTABLE ADD X INTEGER;\n");

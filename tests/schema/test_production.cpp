@@ -116,7 +116,9 @@ TEST_F(ProductionTest, EndingAProcessCostsTheTimeSinceTheLatestCostedMoment)
          "2024-05-01 08:00",
          {{"2024-05-01 10:30", 6, "Complete", 2.5, 30.0},
           {"2024-05-01 11:00", 2, "Reject", 0.5, 6.0},
-          {"2024-05-01 10:45", 1, "Scrap", 0, 0}, // before what is already costed
+          // Recorded late: it gets its true interval (10:30 to 10:45) and the output of 11:00
+          // keeps only the quarter hour after it; the total stays 40.
+          {"2024-05-01 10:45", 1, "Scrap", 0.25, 3.0},
           {"2024-05-01 11:20", 1, "Complete", 0.3333, 4.0}},
          10,
          40.0},
@@ -267,11 +269,12 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
     const double childCost = closed.value("CHILDPROCESSCOST").toDouble();
     EXPECT_DOUBLE_EQ(output(paused).value("CHILDCOST").toDouble(), childCost);
 
-    // The next output is costed from the close of the child run, not from the paused output.
+    // The child run ran beside the main run: the next output is costed from the end of the
+    // paused output (8 h ago), not from the close of the child run.
     const qlonglong next = end(trans, t0.addSecs(90 * 60), 2, "Reject");
-    EXPECT_NEAR(output(next).value("TIMECONSUMED").toDouble(), 1.5, 0.001);
+    EXPECT_NEAR(output(next).value("TIMECONSUMED").toDouble(), 9.5, 0.001);
     const double nextCost = output(next).value("PROCESSCOST").toDouble();
-    EXPECT_NEAR(nextCost, 18.0, 0.011);
+    EXPECT_NEAR(nextCost, 114.0, 0.011);
     EXPECT_NEAR(transaction(trans).value("TOTOUTCOST").toDouble(), 24.0 + childCost + nextCost,
                 1e-9);
 
@@ -289,6 +292,66 @@ TEST_F(ProductionTest, ChildRunsAreCostedOnceAndFinalizingPutsStockAway)
     exec("DELETE FROM WORKORDERDETOUTCHILD WHERE KEYID=?", {child});
     EXPECT_DOUBLE_EQ(output(paused).value("CHILDCOST").toDouble(), 0);
     EXPECT_NEAR(transaction(trans).value("TOTOUTCOST").toDouble(), 24.0 + nextCost, 1e-9);
+}
+
+// A run of 10 units at 12.00 an hour, started 10 hours ago, worked out by hand:
+//   -8 h  4 units paused ("In Process")   start to -8 h     2 h   24.00
+//   -3 h  the paused units restart as a child run, closed now   3 h   36.00 (its own interval)
+//   -1 h  3 units "Complete"              -8 h to -1 h      7 h   84.00 (the child run does not
+//                                                                      move the main run)
+//   -5 h  1 unit "Reject", recorded late  -8 h to -5 h      3 h   36.00
+//         and the "Complete" after it     -5 h to -1 h      4 h   48.00
+// The main run's outputs take 2 + 3 + 4 = 9 hours: its span from the start to the last end.
+TEST_F(ProductionTest, TheMainRunIsDividedByEndTimesAndChildRunsRunBesideIt)
+{
+    const QDateTime t0 = QDateTime::currentDateTime();
+    auto hours = [&](double h) {
+        return t0.addMSecs(qint64(h * 3600 * 1000));
+    };
+    const qlonglong wo = insertWorkOrder("CHAIR", 10);
+    const qlonglong trans = insertTransaction(wo, 10, "ASSY", 10, hours(-10), 12, "Hours", 1, "Y");
+    auto figures = [&](qlonglong key) {
+        const QVariantMap o = output(key);
+        return qMakePair(o.value("TIMECONSUMED").toDouble(), o.value("PROCESSCOST").toDouble());
+    };
+    auto mainRunHours = [&] {
+        return scalar("SELECT SUM(TIMECONSUMED) FROM WORKORDERDETOUT WHERE FKEYID=?", {trans})
+            .toDouble();
+    };
+
+    const qlonglong paused = end(trans, hours(-8), 4, "In Process");
+    EXPECT_EQ(figures(paused), qMakePair(2.0, 24.0));
+    const qlonglong child = startChild(paused, hours(-3));
+    ASSERT_EQ(closeChild(child), 1);
+    const double childCost
+        = scalar("SELECT CHILDPROCESSCOST FROM WORKORDERDETOUTCHILD WHERE KEYID=?", {child})
+              .toDouble();
+    EXPECT_NEAR(childCost, 36.0, 0.011);
+
+    const qlonglong good = end(trans, hours(-1), 3, "Complete");
+    EXPECT_EQ(figures(good), qMakePair(7.0, 84.0));
+    const qlonglong late = end(trans, hours(-5), 1, "Reject");
+    EXPECT_EQ(figures(late), qMakePair(3.0, 36.0));
+    EXPECT_EQ(figures(good), qMakePair(4.0, 48.0));
+    EXPECT_EQ(figures(paused), qMakePair(2.0, 24.0));
+    EXPECT_DOUBLE_EQ(mainRunHours(), 9.0);
+    QVariantMap t = transaction(trans);
+    EXPECT_DOUBLE_EQ(t.value("TOTOUTQTY").toDouble(), 8);
+    EXPECT_NEAR(t.value("TOTOUTCOST").toDouble(), 24 + 48 + 36 + childCost, 1e-9);
+    EXPECT_EQ(t.value("LASTID").toLongLong(), late);
+
+    // Finalizing the paused output changes no time; deleting the late output gives its interval
+    // back to the output after it.
+    EXPECT_EQ(finalize(paused, "Complete"), 1);
+    exec("DELETE FROM WORKORDERDETOUT WHERE KEYID=?", {late});
+    EXPECT_EQ(figures(good), qMakePair(7.0, 84.0));
+    EXPECT_EQ(figures(paused), qMakePair(2.0, 24.0));
+    EXPECT_DOUBLE_EQ(mainRunHours(), 9.0);
+    t = transaction(trans);
+    EXPECT_DOUBLE_EQ(t.value("TOTOUTQTY").toDouble(), 7);
+    EXPECT_NEAR(t.value("TOTOUTCOST").toDouble(), 24 + 84 + childCost, 1e-9);
+    // Both good outputs are in stock: the finalized one and the "Complete" one.
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(RECQTY) FROM ITEMIN WHERE ITEMCODE='CHAIR'").toDouble(), 7);
 }
 
 TEST_F(ProductionTest, TemplateStepsAndTheirMaterialsAreCopiedIntoAWorkOrder)
@@ -406,17 +469,18 @@ TEST_F(ProductionTest, WorkOrderFigures)
     EXPECT_EQ(p.value("FKEYID").toLongLong(), wo);
     EXPECT_NEAR(transaction(cut).value("ESTPROCOST").toDouble(), 60, 1e-9);
 
-    // Totals after deletes.
+    // Totals after deletes. The scrap now follows the 12:00 output: it takes the deleted
+    // reject's half hour too (0.75 h, 15.00), so the run's three hours stay costed.
     exec("DELETE FROM WORKORDERDETOUT WHERE KEYID=?", {reject});
     exec("DELETE FROM WORKORDERDETMAT WHERE KEYID=?", {paintUsed});
     const QVariantMap after = transaction(paint);
     EXPECT_NEAR(after.value("TOTOUTQTY").toDouble(), 9, 1e-9);
-    EXPECT_NEAR(after.value("TOTOUTCOST").toDouble(), 25, 1e-9);
+    EXPECT_NEAR(after.value("TOTOUTCOST").toDouble(), 35, 1e-9);
     EXPECT_NEAR(after.value("BALQTY").toDouble(), 1, 1e-9);
     EXPECT_NEAR(after.value("TOTMATCOST").toDouble(), 0, 1e-9);
     const QVariantMap w2 = row("SELECT * FROM WOHDRSUMMARY(1,1) WHERE KEYID=?", {wo});
     EXPECT_NEAR(w2.value("TOTWOBADQTY").toDouble(), 1, 1e-9);
-    EXPECT_NEAR(w2.value("TOTPROCESSCOST").toDouble(), 55, 1e-9);
+    EXPECT_NEAR(w2.value("TOTPROCESSCOST").toDouble(), 65, 1e-9);
     EXPECT_NEAR(w2.value("TOTMATCOST").toDouble(), 50, 1e-9);
 }
 

@@ -4,6 +4,10 @@
 #include "data/sqlparams.h"
 #include "tests/schema/schemafixture.h"
 
+#include <QMutex>
+
+#include <thread>
+
 using namespace kx;
 using kx::test::SchemaTest;
 using kx::test::TempDatabase;
@@ -195,6 +199,89 @@ TEST_F(StockTest, TwoWorkstationsCannotLoseOrDoubleAnIssue)
     other.detach();
 }
 
+// Two workstations issue the same quantity to the same destination on the same day from one
+// receipt. A row read before the other's issue would send exactly what is now stored, so
+// nothing would change and nothing would be recorded: such an update is refused like any stale
+// row. Then 100 issues each from two connections at once: every update is either recorded as
+// one issue or refused with the stale-row advice, and the receipt agrees with its issues.
+TEST_F(StockTest, SimultaneousIdenticalIssuesAreEachRecordedOrRefused)
+{
+    const QString advice = QStringLiteral("Refresh the list and try again.");
+    const QDate day(2024, 3, 1);
+    const qlonglong key = insertReceipt("STEEL", 1000, 1, QDate(2024, 1, 10));
+    Database other;
+    other.attach(tmp.path(), TempDatabase::user(), TempDatabase::password());
+    const QVariantMap seenByBoth = receipt(key);
+    post(db, kViewUpdate, issued(seenByBoth, 1, "PRODUCTION", day));
+    EXPECT_TRUE(
+        refusal(other, kViewUpdate, issued(seenByBoth, 1, "PRODUCTION", day)).contains(advice));
+    EXPECT_EQ(issueCount(key), 1);
+    // While one workstation's issue is not yet committed, the other is told so at once.
+    Transaction pending(db, Transaction::Mode::ReadWrite);
+    post(db, kViewUpdate, issued(receipt(key), 1, "PRODUCTION", day), &pending);
+    EXPECT_TRUE(refusal(other, kViewUpdate, issued(receipt(key), 1, "PRODUCTION", day))
+                    .contains("This receipt is being changed by another workstation. " + advice));
+    pending.commit();
+    EXPECT_EQ(issueCount(key), 2);
+    other.detach();
+
+    QMutex mutex;
+    int recorded = 2, refused = 0;
+    QStringList unexpected;
+    auto workstation = [&] {
+        Database conn;
+        conn.attach(tmp.path(), TempDatabase::user(), TempDatabase::password());
+        for (int i = 0; i < 100; ++i) {
+            QVariantMap r;
+            {
+                Transaction tr(conn, Transaction::Mode::ReadOnly);
+                tr.start();
+                Statement st(conn);
+                st.prepare(tr, QStringLiteral("SELECT * FROM  ITEMINSUMMARY(1,1) where KEYID=?"));
+                st.setParam(0, key);
+                st.open();
+                if (st.fetch())
+                    for (int c = 0; c < st.columns().size(); ++c)
+                        r.insert(st.columns().at(c).alias.toUpper(), st.value(c));
+                st.close();
+                tr.commit();
+            }
+            QString error;
+            try {
+                post(conn, kViewUpdate, issued(r, 1, "PRODUCTION", day));
+            } catch (const DbError &e) {
+                error = e.message();
+            }
+            QMutexLocker lock(&mutex);
+            if (error.isEmpty())
+                ++recorded;
+            else if (error.contains(advice))
+                ++refused;
+            else
+                unexpected << error;
+        }
+        conn.detach();
+    };
+    std::thread first(workstation), second(workstation);
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(unexpected.isEmpty()) << qPrintable(unexpected.value(0));
+    EXPECT_EQ(recorded + refused, 202);
+    const QVariantMap r = receipt(key);
+    EXPECT_DOUBLE_EQ(r.value("ISSUEQTY").toDouble(), recorded);
+    EXPECT_EQ(issueCount(key), recorded);
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(ISSUEQTY) FROM ITEMOUT WHERE FKEYID=?", {key}).toDouble(),
+                     recorded);
+    const QVariantMap latest
+        = row("SELECT FIRST 1 ISSUEQTY, ISSUETO, ISSUEDATE FROM ITEMOUT WHERE FKEYID=? "
+              "ORDER BY KEYID DESC",
+              {key});
+    EXPECT_EQ(r.value("LASTISSUEDQTY").toDouble(), latest.value("ISSUEQTY").toDouble());
+    EXPECT_EQ(r.value("LASTISSUEDTO"), latest.value("ISSUETO"));
+    EXPECT_EQ(r.value("LASTISSUEDDATE"), latest.value("ISSUEDATE"));
+}
+
 TEST_F(StockTest, DeletingAnIssueReturnsItsQuantity)
 {
     const qlonglong key = insertReceipt("STEEL", 10, 1, QDate(2024, 1, 10));
@@ -263,11 +350,20 @@ TEST_F(StockTest, MaterialReceivingIssuesOldestStockFirst)
         EXPECT_EQ(issues[i].value("ISSUETO").toString(), QStringLiteral("WO %1").arg(woNo));
         EXPECT_EQ(issues[i].value("ISSUEDATE").toDate(), QDate(2024, 3, 1));
     }
-    // More than stock holds: what is there is issued, the receipt is stored all the same.
-    const qlonglong second = receiveMaterial(20, 1);
+    // More than stock holds is refused with what is there (the archived receipt does not
+    // count), and nothing is issued; what is there can be received.
+    try {
+        receiveMaterial(20, 1);
+        ADD_FAILURE() << "receiving more than stock holds must be refused";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains("Only 7.00 of STEEL is in stock"))
+            << qPrintable(e.message());
+    }
+    EXPECT_EQ(balances(), QList<double>({0, 0, 7, 100, 50}));
+    const qlonglong second = receiveMaterial(7, 1);
     EXPECT_EQ(balances(), QList<double>({0, 0, 0, 100, 50}));
     EXPECT_DOUBLE_EQ(
-        scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans}).toDouble(), 42.5);
+        scalar("SELECT TOTMATCOST FROM WORKORDERDET WHERE KEYID=?", {trans}).toDouble(), 29.5);
 
     // Production's issues go only with their material receipt.
     const qlonglong issueKey

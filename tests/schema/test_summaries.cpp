@@ -150,6 +150,49 @@ TEST_F(SummaryTest, PaymentSummaryAndPrintPayment)
     EXPECT_TRUE(lines[2].value("DOCNO").isNull());
 }
 
+// A line's percentages apply with the full stored rate, in the invoice and payment summaries
+// and in the printed lines alike. The old way cut the rate to four decimals first (6.125 %
+// became 6.12 %); the last case is a line large enough to overflow exact arithmetic done
+// naively.
+TEST_F(SummaryTest, LinePercentagesUseTheFullRate)
+{
+    struct Case
+    {
+        const char *what;
+        double price;
+        double qty;
+        QVariant tax;
+        QVariant discount;
+        double amount;
+    };
+    const Case cases[] = {
+        {"6.125 % tax on 1,000.00", 1000, 1, 6.125, QVariant(), 1061.25},
+        {"0.0625 % discount on 1,000.00", 1000, 1, QVariant(), 0.0625, 999.38},
+        {"both on 59.97", 19.99, 3, 6.125, 2.5, 62.14}, // 59.97 + 3.6731625 - 1.49925
+        {"a large line", 123456789.12, 100, 12.3456, 1.5, 13684641864.08},
+    };
+    int key = 7001;
+    for (const Case &c : cases) {
+        header(key, 200, 1, "2024-08-01", 0, 0, 0, 0, 0, 0, 0);
+        line(key, c.price, c.qty, c.tax, c.discount);
+        const QVariantMap sum = row("SELECT * FROM INVOICESUMMARY(1,1,200) WHERE KEYID=?", {key});
+        EXPECT_DOUBLE_EQ(sum.value("AMOUNT").toDouble(), c.amount) << c.what;
+        EXPECT_DOUBLE_EQ(sum.value("NETAMOUNT").toDouble(), c.amount) << c.what;
+        EXPECT_DOUBLE_EQ(
+            scalar("SELECT LINEAMOUNT FROM printinvoice(1,1,200) WHERE KEYID=?", {key}).toDouble(),
+            c.amount)
+            << c.what;
+        ++key;
+    }
+    exec("INSERT INTO PAYHDR (KEYID, PAYNO, PAYDATE, KEYFOLDER) VALUES (6003, 'P3', "
+         "'2024-08-01', 1)");
+    exec("INSERT INTO PAYDET (FKEYID, DOCNO, AMOUNT, TAX1) VALUES (6003, 'D3', 1000, 6.125)");
+    EXPECT_DOUBLE_EQ(scalar("SELECT AMOUNT FROM PAYMENTSUMMARY(1,1) WHERE KEYID=6003").toDouble(),
+                     1061.25);
+    EXPECT_DOUBLE_EQ(scalar("SELECT LINETOTAL FROM printpayment(1,1) WHERE KEYID=6003").toDouble(),
+                     1061.25);
+}
+
 TEST_F(SummaryTest, FinalAndSalesSummaries)
 {
     const QList<QVariantMap> final = rows("SELECT * FROM finalsummary(1,1)");
