@@ -34,9 +34,9 @@ BEGIN
 END^
 
 /* PRATE per cent of PBASE, exact to eight decimals. The rate is used as stored (four decimals),
-   never cut by dividing it by 100 first. Base and rate are split into whole and fractional parts
-   so that no product leaves the 18 digits of an exact number: bases up to 90 billion at a rate
-   of 100 are exact. */
+   never cut by dividing it by 100 first. Small products are computed at once; larger ones with
+   base and rate split into whole and fractional parts, so that no product leaves the 18 digits
+   of an exact number: bases up to 90 billion at a rate of 100 are exact. */
 CREATE OR ALTER FUNCTION KX_PERCENT (PBASE NUMERIC(18,6), PRATE NUMERIC(18,4))
 RETURNS NUMERIC(18,8)
 AS
@@ -49,6 +49,8 @@ BEGIN
     RETURN NULL;
   IF (PRATE IS NULL OR PRATE = 0) THEN
     RETURN 0;
+  IF (ABS(PBASE) <= 9000000 AND ABS(PRATE) <= 100) THEN
+    RETURN PBASE * PRATE / 100;
   BI = TRUNC(PBASE);
   BF = PBASE - BI;
   RI = TRUNC(PRATE);
@@ -57,8 +59,9 @@ BEGIN
 END^
 
 /* The amount of a document line: PBASE plus PTAX per cent of it minus PDISCOUNT per cent of it,
-   both percentages of the same base; an empty percentage counts as 0, an empty base gives no
-   amount. Invoice lines pass UNITPRICE*UNIT, payment lines AMOUNT (and no discount). */
+   both percentages of the same base (taken together, as one percentage of the difference of the
+   rates); an empty percentage counts as 0, an empty base gives no amount. Invoice lines pass
+   UNITPRICE*UNIT, payment lines AMOUNT (and no discount). */
 CREATE OR ALTER FUNCTION KX_LINEAMOUNT (PBASE NUMERIC(18,6), PTAX NUMERIC(18,4),
                                         PDISCOUNT NUMERIC(18,4))
 RETURNS NUMERIC(18,8)
@@ -66,7 +69,7 @@ AS
 BEGIN
   IF (PBASE IS NULL) THEN
     RETURN NULL;
-  RETURN PBASE + KX_PERCENT(PBASE, PTAX) - KX_PERCENT(PBASE, PDISCOUNT);
+  RETURN PBASE + KX_PERCENT(PBASE, COALESCE(PTAX, 0) - COALESCE(PDISCOUNT, 0));
 END^
 
 /* Times and costs of the outputs of one shop-floor transaction. The outputs of the main run
