@@ -1,6 +1,7 @@
 // Fabrion Kx program entry: everything lives in the libraries; see shell/application.h.
 #include "documents/editoropeners.h"
 #include "maintenance/maintenancemodule.h"
+#include "production/productionmodules.h"
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/ui/reportpreview.h"
 #include "reports/ui/reporthooks.h"
@@ -17,5 +18,6 @@ int main(int argc, char *argv[])
     kx::registerEditorOpeners(modules);
     kx::registerReportHooks(modules);
     kx::registerMaintenanceModule(modules);
+    kx::registerProductionModules(modules);
     return kx::runApplication(argc, argv, modules);
 }

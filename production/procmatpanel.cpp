@@ -3,11 +3,11 @@
 #include "data/dataset.h"
 #include "data/dsdefinition.h"
 #include "data/prompter.h"
+#include "data/tdm.h"
 #include "masters/recordpicker.h"
 #include "masters/stdlists.h"
 #include "production/numberedit.h"
 #include "shell/grid/gridcolumn.h"
-#include "shell/grid/gridpopup.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -114,11 +114,29 @@ void ProcMatPanel::buildUi()
 
     connect(edItemCodeButton, &QToolButton::clicked, this,
             &ProcMatPanel::edItemCodePropertiesButtonClick);
-    connect(btnOK, &QPushButton::clicked, this,
-            [this] { GridPopup::closeWith(this, PopupResult::Ok); });
-    connect(btnCancel, &QPushButton::clicked, this,
-            [this] { GridPopup::closeWith(this, PopupResult::Cancel); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { requestClose(PopupResult::Ok); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { requestClose(PopupResult::Cancel); });
     connect(btnHelp, &QPushButton::clicked, this, &ProcMatPanel::btnHelpClick);
+}
+
+Dataset *ProcMatPanel::materials() const
+{
+    if (m_materials)
+        return m_materials;
+    Tdm *dm = Tdm::instance();
+    return dm ? dm->dtCoreDet : nullptr;
+}
+
+void ProcMatPanel::load(Dataset &)
+{
+    tvProcessReqMatPropertiesPopup();
+}
+
+bool ProcMatPanel::store(Dataset &processes)
+{
+    tvProcessReqMatPropertiesCloseQuery(PopupResult::Ok, &processes, processes.currentRow(),
+                                        materials());
+    return true;
 }
 
 void ProcMatPanel::tvProcessReqMatPropertiesPopup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/grid/griddecl.h"
+#include "shell/grid/popuppanel.h"
 
 #include <QFrame>
 
@@ -15,13 +16,22 @@ class Dataset;
 class NumberEdit;
 
 // The Require Material panel (pnlProcMat) of the popup-panel form: it drops down from the
-// "Require Material" cell of a process row and adds one required material to that process.
-// It never shows the process's existing materials; it only adds.
-class ProcMatPanel : public QFrame
+// "Require Material" cell of a process row (the rows it opens on are the processes) and adds one
+// required material to that process in the materials dataset (the data module's dtCoreDet
+// unless told otherwise). It never shows the process's existing materials; it only adds.
+class ProcMatPanel : public QFrame, public PopupPanel
 {
     Q_OBJECT
 public:
     explicit ProcMatPanel(QWidget *parent = nullptr);
+
+    void setMaterials(Dataset *materials) { m_materials = materials; }
+    Dataset *materials() const;
+
+    // PopupPanel: opening empties the fields; OK adds the row (the panel always closes).
+    QWidget *widget() override { return this; }
+    void load(Dataset &processes) override;
+    bool store(Dataset &processes) override;
 
     QLabel *lblTitle;
     QLineEdit *edItemCode;
@@ -57,6 +67,8 @@ public:
 
 private:
     void buildUi();
+
+    Dataset *m_materials = nullptr;
 };
 
 // Drawing of a process row: the "Require Material" cells are light blue with "<Click here>"

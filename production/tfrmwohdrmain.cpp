@@ -15,6 +15,7 @@
 #include "shell/grid/grid.h"
 #include "shell/grid/gridpopup.h"
 #include "shell/grid/popupfield.h"
+#include "shell/grid/popuppanel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,7 +45,50 @@ GridColumnDecl column(const char *field, const char *caption = "")
     return shownColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
 }
 
+class TemplateChoice : public PopupPanel
+{
+public:
+    explicit TemplateChoice(Tfrmwohdrmain &editor)
+        : m_editor(editor)
+    { }
+    QWidget *widget() override { return m_editor.flowPanel(); }
+    void load(Dataset &) override { m_editor.peTemplateNoPropertiesPopup(); }
+    bool store(Dataset &) override
+    {
+        m_editor.peTemplateNoPropertiesCloseQuery(PopupResult::Ok);
+        return true;
+    }
+    void cancelled(Dataset &) override
+    {
+        m_editor.peTemplateNoPropertiesCloseQuery(PopupResult::Cancel);
+    }
+
+private:
+    Tfrmwohdrmain &m_editor;
+};
+
+class FlowChoice : public PopupPanel
+{
+public:
+    explicit FlowChoice(Tfrmwohdrmain &editor)
+        : m_editor(editor)
+    { }
+    QWidget *widget() override { return m_editor.flowPanel(); }
+    void load(Dataset &) override { m_editor.tvWOProcessMatPROCESSSQNPropertiesPopup(); }
+    bool store(Dataset &materials) override
+    {
+        m_editor.tvWOProcessMatPROCESSSQNPropertiesCloseQuery(PopupResult::Ok,
+                                                              materials.currentRow());
+        return true;
+    }
+
+private:
+    Tfrmwohdrmain &m_editor;
+};
+
 } // namespace
+
+Tfrmwohdrmain::~Tfrmwohdrmain() = default;
 
 Tfrmwohdrmain::Tfrmwohdrmain(QWidget *owner, const EditorParams &params, ProcessFlowPanel *panel)
     : EditorFrame(owner, params)
@@ -54,6 +98,8 @@ Tfrmwohdrmain::Tfrmwohdrmain(QWidget *owner, const EditorParams &params, Process
     if (!m_flowPanel)
         m_flowPanel = new ProcessFlowPanel(this);
     m_flowPanel->hide();
+    m_templateChoice = std::make_unique<TemplateChoice>(*this);
+    m_flowChoice = std::make_unique<FlowChoice>(*this);
     buildFields();
     buildDetail();
 }
@@ -159,19 +205,12 @@ void Tfrmwohdrmain::buildFields()
     peTemplateNo = new PopupField(headerArea());
     peTemplateNo->setObjectName(QStringLiteral("peTemplateNo"));
     peTemplateNo->setText(QStringLiteral("Click Here"));
-    peTemplateNo->setPanel(m_flowPanel);
     const QString templateHint = QStringLiteral("Select the process template to use");
     peTemplateNo->setToolTip(templateHint);
     peTemplateNo->setStatusTip(templateHint);
     peTemplateNo->lineEdit()->setToolTip(templateHint);
     peTemplateNo->lineEdit()->setStatusTip(templateHint);
-    peTemplateNo->onPopup = [this](PopupField &) {
-        peTemplateNoPropertiesPopup();
-    };
-    peTemplateNo->onCloseQuery = [this](PopupField &, PopupResult r) {
-        peTemplateNoPropertiesCloseQuery(r);
-        return true;
-    };
+    attachPopupPanel(m_templateChoice.get(), peTemplateNo, hdr);
     auto *templateRow = new QHBoxLayout;
     templateRow->addWidget(edTemplateNo, 1);
     templateRow->addWidget(peTemplateNo, 1);
@@ -234,16 +273,9 @@ void Tfrmwohdrmain::buildDetail()
     };
 
     GridViewDecl mat = base("tvWOProcessMat", "Required Material", materialDataset());
-    const auto flowChoice = [this](const char *field, const char *caption) {
+    const auto flowChoice = [](const char *field, const char *caption) {
         GridColumnDecl c = column(field, caption);
         c.editor = EditorKind::Popup;
-        c.popupPanel = m_flowPanel;
-        c.onPopup = [this](GridPopupEvent &) {
-            tvWOProcessMatPROCESSSQNPropertiesPopup();
-        };
-        c.onCloseQuery = [this](GridPopupEvent &e) {
-            tvWOProcessMatPROCESSSQNPropertiesCloseQuery(e.result, e.row);
-        };
         return c;
     };
     GridColumnDecl item = column("ITEMCODE", "Item Code");
@@ -277,6 +309,9 @@ void Tfrmwohdrmain::buildDetail()
     tvWOProcessFlow = cxDetail->addView(flow);
     tvWOProcessMat = cxDetail->addView(mat);
     cxDetail->setActiveView(tvWOProcessFlow);
+    for (const char *field : {"PROCESSSQN", "PROCESSID"})
+        attachPopupPanel(m_flowChoice.get(), tvWOProcessMat->column(QString::fromLatin1(field)),
+                         materialDataset());
     setDetailGrid(cxDetail);
     connect(tcDetail, &QTabBar::currentChanged, this, [this](int index) {
         cxDetail->setActiveView(index == 1 ? tvWOProcessMat : tvWOProcessFlow);

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class QTabBar;
 
@@ -13,6 +15,7 @@ class DbEdit;
 class DbMemo;
 class DbStatusBox;
 class PopupField;
+class PopupPanel;
 class ProcessFlowPanel;
 
 // The work order editor: a document editor of the frame over one WORKORDERHDR row (dtCoreHdr),
@@ -36,6 +39,7 @@ public:
     Tfrmwohdrmain(QWidget *owner,
                   const EditorParams &params,
                   ProcessFlowPanel *flowPanel = nullptr);
+    ~Tfrmwohdrmain() override;
 
     static constexpr int kViewTag = 620;
     static constexpr int kReportSlot = 220;
@@ -109,6 +113,10 @@ private:
     void tieToWorkOrder(Dataset *detail);
 
     QPointer<ProcessFlowPanel> m_flowPanel;
+    // The panel as the template choice (over the header) and as the flow choice of a material
+    // row (over the materials).
+    std::unique_ptr<PopupPanel> m_templateChoice;
+    std::unique_ptr<PopupPanel> m_flowChoice;
 };
 
 } // namespace kx
