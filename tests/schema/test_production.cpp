@@ -326,7 +326,7 @@ TEST_F(ProductionTest, TheMainRunIsDividedByEndTimesAndChildRunsRunBesideIt)
     const double childCost
         = scalar("SELECT CHILDPROCESSCOST FROM WORKORDERDETOUTCHILD WHERE KEYID=?", {child})
               .toDouble();
-    EXPECT_NEAR(childCost, 36.0, 0.011);
+    EXPECT_NEAR(childCost, 36.0, 0.05); // closed "now": a few seconds late at most
 
     const qlonglong good = end(trans, hours(-1), 3, "Complete");
     EXPECT_EQ(figures(good), qMakePair(7.0, 84.0));

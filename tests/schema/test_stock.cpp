@@ -1,6 +1,7 @@
 // Stock: issues recorded from receipt updates, the refusals that keep two workstations from
 // losing or doubling an issue, deleting issues, and material receiving issuing oldest stock
 // first.
+#include "data/dataset.h"
 #include "data/sqlparams.h"
 #include "tests/schema/schemafixture.h"
 
@@ -280,6 +281,35 @@ TEST_F(StockTest, SimultaneousIdenticalIssuesAreEachRecordedOrRefused)
     EXPECT_EQ(r.value("LASTISSUEDQTY").toDouble(), latest.value("ISSUEQTY").toDouble());
     EXPECT_EQ(r.value("LASTISSUEDTO"), latest.value("ISSUETO"));
     EXPECT_EQ(r.value("LASTISSUEDDATE"), latest.value("ISSUEDATE"));
+}
+
+// The view's own dataset sends back exactly what it read: an issue and a folder move of a fresh
+// row pass the stale-row check, also with empty text columns and four-decimal figures.
+TEST_F(StockTest, TheViewsDatasetIssuesFromAndMovesAFreshRow)
+{
+    const qlonglong key = insertReceipt("STEEL", 10, 2.1255, QDate(2024, 1, 10));
+    exec("UPDATE ITEMIN SET DESCRIPTION1=NULL, RECFROM='', UOM=NULL WHERE KEYID=?", {key});
+    Transaction readTr(db, Transaction::Mode::ReadOnly);
+    Transaction writeTr(db, Transaction::Mode::ReadWrite);
+    Dataset view(QStringLiteral("dtMainHdr"), db, readTr, writeTr);
+    view.setStatements(QStringLiteral("SELECT * FROM ITEMINSUMMARY(1,1)"),
+                       QStringLiteral("SELECT * FROM  ITEMINSUMMARY(1,1) where KEYID=:OLD_KEYID"),
+                       QString(), kViewUpdate,
+                       QStringLiteral("DELETE FROM ITEMIN WHERE KEYFOLDER=3"));
+    view.open();
+    ASSERT_TRUE(view.locate(QStringLiteral("KEYID"), key));
+    view.setValue(QStringLiteral("ISSUEQTY"),
+                  view.value(QStringLiteral("ISSUEQTY")).toDouble() + 3.333);
+    view.setValue(QStringLiteral("LASTISSUEDQTY"), 3.333);
+    view.setValue(QStringLiteral("LASTISSUEDTO"), QStringLiteral("CUST A"));
+    view.setValue(QStringLiteral("LASTISSUEDDATE"), QDate(2024, 2, 1));
+    view.post();
+    EXPECT_DOUBLE_EQ(view.value(QStringLiteral("BALANCEQTY")).toDouble(), 6.667);
+    EXPECT_EQ(issueCount(key), 1);
+    view.setValue(QStringLiteral("KEYFOLDER"), 2);
+    view.post();
+    EXPECT_EQ(scalar("SELECT KEYFOLDER FROM ITEMIN WHERE KEYID=?", {key}).toInt(), 2);
+    view.close();
 }
 
 TEST_F(StockTest, DeletingAnIssueReturnsItsQuantity)
