@@ -17,6 +17,7 @@
 #include "shell/grid/gridview.h"
 #include "tests/masters/uitestsupport.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -199,6 +200,20 @@ TEST_F(ProcMatTest, ThePanelOpensOnlyInTheDefaultFolderAndHelps)
     EXPECT_EQ(GridPopup::active(), nullptr);
 }
 
+TEST_F(ProcMatTest, AMaterialRowIsRemovedThroughTheDetailMenu)
+{
+    ASSERT_TRUE(dm.dtMainHdr->locate(QStringLiteral("KEYID"), 3001));
+    w->setFocusedLevel(65);
+    ASSERT_EQ(materials->rowCount(), 1);
+    w->pmDetailPopup();
+    EXPECT_TRUE(w->pmiDeleteTitle->isVisible());
+    EXPECT_FALSE(w->pmiCreateFromSystem->isVisible());
+    w->pmiDeleteTitleClick();
+    EXPECT_TRUE(prompter.errors().isEmpty());
+    EXPECT_EQ(materialRows(3001), 0);
+    EXPECT_EQ(materials->rowCount(), 0);
+}
+
 TEST_F(ProcMatTest, Screenshot)
 {
     addThroughPanel(3002, PopupResult::Ok, [&] { type(QStringLiteral("THREAD-BLK"), 0.5, 0.02); });
@@ -247,6 +262,20 @@ TEST_F(TemplateViewTest, OneStepToTheRecycleBinLeavesTheOthers)
     w->rowDoubleClick();
     EXPECT_TRUE(opened);
     EXPECT_EQ(dm.dtMainHdr->recordCount(), 2); // the view was read again
+
+    // New opens the editor on a new template, stored under "Untitled" when closed with Yes.
+    whenModal<Tfrmproctemplate>([&](Tfrmproctemplate *e) {
+        EXPECT_EQ(e->edTemplateNo->text(), QStringLiteral("Untitled"));
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("Process Template - Process Template"));
+        dm.dtCoreHdr->setValue(QStringLiteral("PROCESSSQN"), 1);
+        prompter.answers.enqueue(true);
+        e->tbCloseClick();
+    });
+    w->tbNewClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PROCESSTEMPLATE WHERE "
+                                   "TEMPLATENO='Untitled'")),
+              1);
+    EXPECT_EQ(dm.dtMainHdr->recordCount(), 3);
 }
 
 // The work order view of the main window, against the hand-worked figures.
