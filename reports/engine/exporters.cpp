@@ -23,7 +23,9 @@ QString cannotWrite(const QString &path)
 QList<std::shared_ptr<ReportExporter>> &registry()
 {
     static QList<std::shared_ptr<ReportExporter>> list
-        = {std::make_shared<PdfExporter>(), std::make_shared<JpegExporter>()};
+        = {std::make_shared<PdfExporter>(), std::make_shared<XlsxExporter>(),
+           std::make_shared<HtmlExporter>(), std::make_shared<RtfExporter>(),
+           std::make_shared<JpegExporter>()};
     return list;
 }
 
@@ -129,13 +131,16 @@ void ReportExporters::add(std::shared_ptr<ReportExporter> exporter)
 
 const ReportExporter *ReportExporters::find(const QString &name)
 {
-    const QString n = name.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
-        ? QStringLiteral("jpeg")
-        : name;
     for (const auto &e : registry()) {
-        if (e->name().compare(n, Qt::CaseInsensitive) == 0)
+        if (e->name().compare(name, Qt::CaseInsensitive) == 0)
             return e.get();
     }
+    for (const auto &e : registry()) {
+        if (e->suffix().compare(name, Qt::CaseInsensitive) == 0)
+            return e.get();
+    }
+    if (name.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0)
+        return find(QStringLiteral("html"));
     return nullptr;
 }
 

@@ -54,12 +54,61 @@ public:
     int quality = 90;
 };
 
+// One HTML file with every page in order: each page a white sheet of its own size, text placed
+// absolutely in millimetres with its fonts, frames and fills, lines and rectangles as SVG,
+// images embedded as data. Pages break when the file is printed.
+class HtmlExporter : public ReportExporter
+{
+public:
+    QString name() const override { return QStringLiteral("html"); }
+    QString title() const override { return QStringLiteral("HTML File"); }
+    QString fileFilter() const override { return QStringLiteral("HTML File|*.html"); }
+    QString suffix() const override { return QStringLiteral("html"); }
+    QStringList write(const PageDocument &doc, const QString &path) const override;
+};
+
+// A rich text document: each page becomes a section of its own size holding the page as a
+// table (rows and columns recovered from the text positions, PageGrid), with the texts' fonts,
+// colours and alignment; frames, lines and rectangles are drawn as the table's cell borders.
+class RtfExporter : public ReportExporter
+{
+public:
+    QString name() const override { return QStringLiteral("rtf"); }
+    QString title() const override { return QStringLiteral("RTF File"); }
+    QString fileFilter() const override { return QStringLiteral("RTF File|*.rtf"); }
+    QString suffix() const override { return QStringLiteral("rtf"); }
+    QStringList write(const PageDocument &doc, const QString &path) const override;
+};
+
+// A spreadsheet workbook (Office Open XML) with one sheet: the pages one under the other with a
+// page break between them, rows and columns recovered from the text positions (PageGrid).
+// Numbers are written as numbers and dates as dates, with the display format they were printed
+// with; fonts, fills and frames become cell formats; images are placed over the cells. The
+// program offers it as "XLS".
+class XlsxExporter : public ReportExporter
+{
+public:
+    QString name() const override { return QStringLiteral("xls"); }
+    QString title() const override { return QStringLiteral("XLS File"); }
+    QString fileFilter() const override { return QStringLiteral("XLS File|*.xlsx"); }
+    QString suffix() const override { return QStringLiteral("xlsx"); }
+    QStringList write(const PageDocument &doc, const QString &path) const override;
+
+    // A display format of ours ("#,##0.00", "Net ##0 days;;C.O.D") as a spreadsheet number
+    // format: literal text quoted, empty sections spelled out, grouping kept.
+    static QString numberFormat(const QString &format);
+    // A date or time format of ours (Qt's letters: "dd MMM yyyy", "hh:mm") as a spreadsheet
+    // date format.
+    static QString dateFormat(const QString &format);
+};
+
 // The formats on offer, built-in ones first. Other formats register themselves at start-up.
 class ReportExporters
 {
 public:
     static void add(std::shared_ptr<ReportExporter> exporter); // replaces one of the same name
-    static const ReportExporter *find(const QString &name); // case-insensitive; "jpg" = jpeg
+    // Case-insensitive; a file suffix names its format too ("jpg", "htm", "xlsx").
+    static const ReportExporter *find(const QString &name);
     static QList<const ReportExporter *> all();
 };
 

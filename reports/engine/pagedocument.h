@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <vector>
 
@@ -36,6 +37,11 @@ struct PageItem
     QColor fill; // invalid: transparent
     FrameStyle frame; // text and image frames
     double penWidth = 0; // line and rect outline, mm
+
+    // A text made of one expression only: its value before formatting (numbers, dates, times),
+    // and the display format it was printed with, for exporters that keep values typed.
+    QVariant value;
+    QString displayFormat;
 
     QImage image;
     bool keepAspect = true;

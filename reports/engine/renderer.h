@@ -120,7 +120,7 @@ private:
                       const CompiledObject &co,
                       BandResult &result,
                       double *bandHeight);
-    QString evaluateText(const CompiledObject &co);
+    QString evaluateText(const CompiledObject &co, QVariant *single = nullptr);
     void placeFixed(CompiledBand *band, double top, double maxHeight);
 
     const ReportDocument &m_doc;

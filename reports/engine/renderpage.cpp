@@ -215,7 +215,7 @@ void ReportRenderer::placeAt(const CompiledBand *band,
     m_y = top + height;
 }
 
-QString ReportRenderer::evaluateText(const CompiledObject &co)
+QString ReportRenderer::evaluateText(const CompiledObject &co, QVariant *single)
 {
     const auto *t = static_cast<const TextObject *>(co.object);
     if (!t->expressions)
@@ -227,14 +227,40 @@ QString ReportRenderer::evaluateText(const CompiledObject &co)
             continue;
         }
         try {
-            text += ReportScript::displayText(m_script->evaluate(m_expressions.at(s.expression)),
-                                              t->displayFormat);
+            const QVariant v = m_script->evaluate(m_expressions.at(s.expression));
+            if (single && co.segments.size() == 1)
+                *single = v;
+            text += ReportScript::displayText(v, t->displayFormat);
         } catch (const ReportError &e) {
             throw ReportError(QStringLiteral("%1: %2").arg(t->name, e.message()));
         }
     }
     return text;
 }
+
+namespace {
+
+// The value a text item keeps beside its text: numbers, dates and times only (finite numbers).
+QVariant typedValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return v;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(v.toDouble()) ? v : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
 
 void ReportRenderer::layoutObject(const CompiledBand &band,
                                   const CompiledObject &co,
@@ -253,7 +279,9 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
     case ReportObject::Kind::Text: {
         const auto *t = static_cast<const TextObject *>(o);
         const double innerWidth = o->geometry.width() - 2 * TextMeasure::Padding;
-        QStringList lines = m_measure->wrap(t->font, evaluateText(co), innerWidth, t->wordWrap);
+        QVariant single;
+        QStringList lines
+            = m_measure->wrap(t->font, evaluateText(co, &single), innerWidth, t->wordWrap);
         if (lines.size() == 1 && lines.first().isEmpty())
             lines.clear();
         const double lineHeight = m_measure->lineHeight(t->font);
@@ -278,6 +306,9 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
         item.color = t->color;
         item.fill = t->fill;
         item.frame = t->frame;
+        item.value = typedValue(single);
+        if (item.value.isValid())
+            item.displayFormat = t->displayFormat;
         break;
     }
     case ReportObject::Kind::Line: {

@@ -1,4 +1,5 @@
-// kxreport: prints a report layout over data to PDF or JPEG files without a window.
+// kxreport: prints a report layout over data to PDF, XLS, HTML, RTF or JPEG files without a
+// window.
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/tool/storedreport.h"
 

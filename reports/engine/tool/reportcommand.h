@@ -28,7 +28,7 @@ namespace kx {
 //   --database PATH --slot N [--key K] [--folder F]
 //                          a stored report of that database (storedreport.h): document K, or
 //                          the list of folder F (default 1) without --key
-//   --format pdf|jpeg      default: from the output file's suffix
+//   --format pdf|xls|html|rtf|jpeg   default: from the output file's suffix (.xlsx is xls)
 //   --out FILE             output file; JPEG writes one file per page
 struct ReportCommandLine
 {
