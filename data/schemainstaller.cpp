@@ -24,6 +24,18 @@ const QRegularExpression &scriptName()
     return re;
 }
 
+const QRegularExpression &patchName()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)_[^/]*\\.(sql|layouts)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool isLayoutList(const QString &file)
+{
+    return file.endsWith(QLatin1String(".layouts"), Qt::CaseInsensitive);
+}
+
 std::runtime_error failure(const QString &text)
 {
     return std::runtime_error(text.toStdString());
@@ -92,13 +104,15 @@ QMap<int, QString> SchemaInstaller::patchScripts() const
     const QDir dir(QDir(m_dir).filePath(QStringLiteral("patches")));
     if (!dir.exists())
         return out;
-    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    const QStringList names = dir.entryList({QStringLiteral("*.sql"), QStringLiteral("*.layouts")},
+                                            QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        const QRegularExpressionMatch m = scriptName().match(name);
+        const QRegularExpressionMatch m = patchName().match(name);
         const int version = m.hasMatch() ? m.captured(1).toInt() : 0;
         if (version <= kBaseVersion)
-            throw failure(QStringLiteral("Patch %1: a patch is named NNN_name.sql with NNN, the "
-                                         "version it makes, above %2.")
+            throw failure(QStringLiteral("Patch %1: a patch is named NNN_name.sql or "
+                                         "NNN_name.layouts with NNN, the version it makes, "
+                                         "above %2.")
                               .arg(name)
                               .arg(kBaseVersion));
         if (out.contains(version))
@@ -249,8 +263,73 @@ void SchemaInstaller::applyPatch(Database &db, int version, const QString &file)
 {
     const QString name = QFileInfo(file).fileName();
     say(QStringLiteral("Applying %1 (version %2)").arg(name).arg(version));
-    runScript(db, readScript(file), name);
+    if (isLayoutList(file))
+        deliverLayouts(db, file);
+    else
+        runScript(db, readScript(file), name);
     recordVersion(db, version, name);
+}
+
+void SchemaInstaller::deliverLayouts(Database &db, const QString &listFile) const
+{
+    const QString listName = QFileInfo(listFile).fileName();
+    const QDir folder(QDir(m_dir).filePath(QStringLiteral("layouts")));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    struct Delivery
+    {
+        qint64 slot;
+        QString file;
+        QByteArray content;
+    };
+    QList<Delivery> deliveries;
+    const QStringList lines = readScript(listFile).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(blanks);
+        bool ok = false;
+        const qint64 slot = parts.first().toLongLong(&ok);
+        if (parts.size() != 2 || !ok)
+            throw failure(QStringLiteral("%1, line %2: a line names a report title and a layout "
+                                         "file, as in \"203 invoice.fr3\".")
+                              .arg(listName)
+                              .arg(i + 1));
+        QFile f(folder.filePath(parts.at(1)));
+        if (!f.open(QIODevice::ReadOnly))
+            throw failure(QStringLiteral("%1, line %2: cannot read the layout %3: %4")
+                              .arg(listName)
+                              .arg(i + 1)
+                              .arg(parts.at(1), f.errorString()));
+        const QByteArray content = f.readAll();
+        if (content.isEmpty())
+            throw failure(QStringLiteral("%1, line %2: the layout %3 is empty.")
+                              .arg(listName)
+                              .arg(i + 1)
+                              .arg(parts.at(1)));
+        deliveries.append({slot, parts.at(1), content});
+    }
+
+    Transaction tr(db, Transaction::Mode::ReadWrite);
+    tr.start();
+    try {
+        Statement st(db);
+        st.prepare(tr,
+                   QStringLiteral("UPDATE RPTHEADER SET SYSTEMCONTENT = ? WHERE KEYID = ? AND "
+                                  "(SYSTEMCONTENT IS NULL OR OCTET_LENGTH(SYSTEMCONTENT) = 0)"));
+        for (const Delivery &d : std::as_const(deliveries)) {
+            st.setParam(0, d.content);
+            st.setParam(1, d.slot);
+            st.execute();
+            say(QStringLiteral("  report %1: %2").arg(d.slot).arg(d.file));
+        }
+        st.close();
+        tr.commit();
+    } catch (const DbError &e) {
+        tr.rollback();
+        throw DbError(QStringLiteral("%1:\n%2").arg(listName, e.message()), e.gdsCode(),
+                      e.sqlCode());
+    }
 }
 
 QList<int> SchemaInstaller::upgrade(Database &db)

@@ -14,8 +14,10 @@ namespace kx {
 // Builds and upgrades Fabrion Kx database files from the schema scripts.
 //
 // The schema folder holds the base scripts "NNN_name.sql" (run in name order; together they are
-// schema version 1) and the folder "patches" with numbered patch scripts "NNN_name.sql", where
-// NNN (2 or more) is the version the patch brings a database to. A new database runs the base
+// schema version 1) and the folder "patches" with numbered patches, where NNN (2 or more) is the
+// version the patch brings a database to: SQL scripts "NNN_name.sql", or layout lists
+// "NNN_name.layouts" that deliver the system layouts of report titles from the folder "layouts"
+// (deliverLayouts below). A new database runs the base
 // scripts, gets the delivered user, is recorded as version 1, and then takes every patch in
 // order, so a new database and an upgraded one end up alike. The table KXSCHEMA holds one row
 // per version applied; the highest is the database's schema version.
@@ -35,6 +37,14 @@ public:
     int latestVersion() const;
     QStringList baseScripts() const; // file paths in run order
     QMap<int, QString> patchScripts() const; // version -> file path; throws on a bad name
+
+    // A layout list names one report title and one layout file of the "layouts" folder per line
+    // ("203  invoice.fr3"); blank lines and lines starting with "#" are skipped. Each file is
+    // stored as the title's system layout (RPTHEADER.SYSTEMCONTENT) when the title has none yet,
+    // so a layout someone stored there is kept and a title that was deleted stays deleted. All
+    // lines are stored in one transaction. Throws std::runtime_error for a bad line or a missing
+    // or empty file, DbError from the database.
+    void deliverLayouts(Database &db, const QString &listFile) const;
 
     // The delivered level 9 user and its password as typed at log-in.
     static QString adminUserId() { return QStringLiteral("ADMIN"); }
