@@ -44,21 +44,24 @@ QString border(const char *side, bool on, const FrameStyle &f)
         .arg(QLatin1String(side), mm(f.width), cssColor(f.color));
 }
 
-// Frames are drawn centred on the box's edges, as the painter draws them.
-QString frameCss(const FrameStyle &f)
-{
-    if (!f.any())
-        return QString();
-    QString css = border("left", f.left, f) + border("top", f.top, f) + border("right", f.right, f)
-        + border("bottom", f.bottom, f);
-    css += QStringLiteral("margin:%1;").arg(mm(-f.width / 2));
-    return css;
-}
-
 QString boxCss(const QRectF &r)
 {
     return QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
         .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
+}
+
+// A frame as a box of its own over the item, its lines centred on the item's edges as the
+// painter draws them.
+QString frameDiv(const QRectF &rect, const FrameStyle &f)
+{
+    if (!f.any())
+        return QString();
+    const double h = f.width / 2;
+    const QRectF box
+        = rect.adjusted(f.left ? -h : 0, f.top ? -h : 0, f.right ? h : 0, f.bottom ? h : 0);
+    return QStringLiteral("<div class=\"f\" style=\"%1%2%3%4%5\"></div>\n")
+        .arg(boxCss(box), border("left", f.left, f), border("top", f.top, f),
+             border("right", f.right, f), border("bottom", f.bottom, f));
 }
 
 QString textItem(const PageItem &item)
@@ -76,7 +79,6 @@ QString textItem(const PageItem &item)
         style += QStringLiteral("text-decoration:underline;");
     if (item.fill.isValid())
         style += QStringLiteral("background:%1;").arg(cssColor(item.fill));
-    style += frameCss(item.frame);
 
     // The lines' block, placed as the painter places it.
     const double textHeight = item.lineHeight * item.lines.size();
@@ -104,7 +106,7 @@ QString textItem(const PageItem &item)
         html += QStringLiteral("</div>");
     }
     html += QStringLiteral("</div>\n");
-    return html;
+    return html + frameDiv(item.rect, item.frame);
 }
 
 QString imageItem(const PageItem &item)
@@ -126,10 +128,7 @@ QString imageItem(const PageItem &item)
                                "object-position:%3\" src=\"data:image/png;base64,%4\">\n")
                     .arg(boxCss(item.rect), fit, position, QString::fromLatin1(png.toBase64()));
     }
-    if (item.frame.any())
-        html += QStringLiteral("<div class=\"t\" style=\"%1%2\"></div>\n")
-                    .arg(boxCss(item.rect), frameCss(item.frame));
-    return html;
+    return html + frameDiv(item.rect, item.frame);
 }
 
 // Lines and rectangles of a page as one SVG layer in millimetres, under the text.
@@ -178,7 +177,7 @@ QStringList HtmlExporter::write(const PageDocument &doc, const QString &path) co
                 ".p{position:relative;overflow:hidden;margin:0 auto 8mm auto;background:#fff;"
                 "box-shadow:0 0 2mm rgba(0,0,0,.5);page-break-after:always;break-after:page}\n"
                 ".p:last-child{page-break-after:auto;break-after:auto}\n"
-                ".t,.i,.s{position:absolute;box-sizing:content-box}\n"
+                ".t,.i,.s,.f{position:absolute;box-sizing:border-box}\n"
                 ".s{left:0;top:0}\n"
                 ".l{position:absolute;white-space:pre;overflow:visible}\n"
                 "@media print{body{padding:0;background:none}.p{margin:0;box-shadow:none}}\n"

@@ -177,6 +177,11 @@ TEST_F(StoredReportTest, DefaultUserLayoutWinsOverTheSystemLayout)
 
 TEST_F(StoredReportTest, MissingSlotOrLayoutFailsWithAMessage)
 {
+    {
+        Tdm dm;
+        ASSERT_TRUE(dm.ConnectDatabase(db.path(), TempDatabase::user(), TempDatabase::password()));
+        exec(dm, QStringLiteral("UPDATE RPTHEADER SET SYSTEMCONTENT = NULL WHERE KEYID = 105"), {});
+    }
     const QString pdf = out(QStringLiteral("none.pdf"));
     const struct
     {

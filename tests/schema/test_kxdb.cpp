@@ -65,6 +65,15 @@ protected:
         return dir;
     }
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    // The name of a patch that comes `after` versions after the scripts' latest one.
+    static QString patchFile(const QString &schema, int after, const char *name)
+    {
+        const int version = SchemaInstaller(schema).latestVersion() + after;
+        return QStringLiteral("%1/patches/%2_%3")
+            .arg(schema)
+            .arg(version, 3, 10, QLatin1Char('0'))
+            .arg(QLatin1String(name));
+    }
 
     QTemporaryDir m_dir;
 };
@@ -246,6 +255,87 @@ TEST_F(KxdbTest, AFailingPatchNamesItsLineAndLeavesTheVersion)
     EXPECT_EQ(up.code, kxdb::Failed);
     EXPECT_TRUE(up.err.contains(QStringLiteral("002_broken.sql, line 3"))) << qPrintable(up.err);
     EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(), QStringLiteral("1"));
+}
+
+// A layout list stores its files as system layouts of titles that have none: a layout someone
+// stored is kept, a missing title is not made. A bad line fails the patch before anything is
+// stored.
+TEST_F(KxdbTest, LayoutListsFillEmptySystemLayouts)
+{
+    const QString path = file(QStringLiteral("kx.fdb"));
+    ASSERT_EQ(kxdb({QStringLiteral("create"), path}).code, kxdb::Ok);
+    auto exec = [&](const QString &sql) {
+        Database db;
+        db.attach(path, TempDatabase::user(), TempDatabase::password());
+        Transaction tr(db, Transaction::Mode::ReadWrite);
+        db.executeImmediate(tr, sql);
+        tr.commit();
+        db.detach();
+    };
+    exec(QStringLiteral("UPDATE RPTHEADER SET SYSTEMCONTENT = NULL WHERE KEYID IN (201, 203)"));
+    exec(QStringLiteral("UPDATE RPTHEADER SET SYSTEMCONTENT = 'mine' WHERE KEYID = 203"));
+    exec(QStringLiteral("DELETE FROM RPTHEADER WHERE KEYID = 1300"));
+
+    const QString schema = schemaCopy();
+    writeFile(schema + "/layouts/new.fr3", "<kxreport formatVersion=\"1\"/>\n");
+    const QString list = patchFile(schema, 1, "layouts.layouts");
+    writeFile(list, "# title  layout\n\n201  new.fr3\n203 new.fr3\n1300\tnew.fr3\n");
+    const RunResult up
+        = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+    ASSERT_EQ(up.code, kxdb::Ok) << qPrintable(up.err);
+    EXPECT_EQ(kxdb({QStringLiteral("version"), path}).out.trimmed(),
+              QString::number(SchemaInstaller(schema).latestVersion()));
+
+    Database db;
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    {
+        Transaction tr(db, Transaction::Mode::ReadOnly);
+        Statement q(db);
+        q.prepare(tr,
+                  QStringLiteral("SELECT KEYID, SYSTEMCONTENT FROM RPTHEADER WHERE KEYID IN "
+                                 "(201, 203, 1300) ORDER BY KEYID"));
+        q.open();
+        QStringList got;
+        while (q.fetch())
+            got << q.value(0).toString() + QLatin1Char('=')
+                    + QString::fromUtf8(q.value(1).toByteArray()).trimmed();
+        q.close();
+        EXPECT_EQ(got, QStringList({"201=<kxreport formatVersion=\"1\"/>", "203=mine"}));
+    }
+    db.detach();
+
+    // Bad lists: the patch fails naming the list and the line; the version stays.
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } bad[] = {
+        {"201 new.fr3\n203\n", "line 2: a line names a report title and a layout file"},
+        {"x201 new.fr3\n", "line 1: a line names a report title"},
+        {"201 missing.fr3\n", "line 1: cannot read the layout missing.fr3"},
+    };
+    for (const auto &b : bad) {
+        const QString badList = patchFile(schema, 1, "bad.layouts");
+        writeFile(badList, b.text);
+        exec(QStringLiteral("UPDATE RPTHEADER SET SYSTEMCONTENT = NULL WHERE KEYID = 201"));
+        const RunResult r
+            = kxdb({QStringLiteral("upgrade"), path, QStringLiteral("--schema"), schema});
+        EXPECT_EQ(r.code, kxdb::Failed) << b.text;
+        EXPECT_TRUE(r.err.contains(QFileInfo(badList).fileName() + QStringLiteral(", ")
+                                   + QLatin1String(b.message)))
+            << qPrintable(r.err);
+        QFile::remove(badList);
+    }
+    db.attach(path, TempDatabase::user(), TempDatabase::password());
+    Transaction tr(db, Transaction::Mode::ReadOnly);
+    Statement q(db);
+    q.prepare(tr, QStringLiteral("SELECT SYSTEMCONTENT FROM RPTHEADER WHERE KEYID = 201"));
+    q.open();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_TRUE(q.value(0).isNull()) << "nothing stored by a failed list";
+    q.close();
+    tr.commit();
+    db.detach();
 }
 
 TEST_F(KxdbTest, RefusesWhatItCannotDo)

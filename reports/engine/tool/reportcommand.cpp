@@ -46,7 +46,8 @@ QString ReportCommandLine::usage()
         "Usage: kxreport --layout FILE [--data FILE.json] [--database PATH [--user NAME]\n"
         "                [--password TEXT]] [--sql \"Name=SELECT ...\"]... [--fields "
         "\"Name=F=Alias;...\"]...\n"
-        "                [--master \"Detail=Master\"]... [--format pdf|xls|html|rtf|jpeg] --out FILE\n"
+        "                [--master \"Detail=Master\"]... [--format pdf|xls|html|rtf|jpeg] --out "
+        "FILE\n"
         "       kxreport --database PATH --slot N [--key K] [--folder F] [--user NAME]\n"
         "                [--password TEXT] [--format pdf|xls|html|rtf|jpeg] --out FILE\n");
 }
