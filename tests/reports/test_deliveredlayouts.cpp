@@ -221,7 +221,7 @@ TEST_F(DeliveredLayouts, EverySlotPrintsItsDocumentOrList)
          0,
          1,
          {"Work Order Transactions", "WO 5012", "Sqn 1 SAW", "Sqn 2 CNC-TURN", "Scrap", "Material",
-          "1,230.00", "2,301.25", "Transactions: 2"},
+          "1,230.00", "Transactions: 2"},
          {}},
         {301,
          0,
@@ -269,6 +269,13 @@ TEST_F(DeliveredLayouts, EverySlotPrintsItsDocumentOrList)
         for (const QString &a : c.absent)
             EXPECT_FALSE(text.contains(a)) << c.slot << ": " << qPrintable(a);
     }
+    // The transactions' cost as the database keeps it.
+    const QVariantMap cost = summaryRow(
+        QStringLiteral("SELECT SUM(TOTOUTCOST + TOTMATCOST) AS COST FROM WORKORDERDET"));
+    EXPECT_TRUE(
+        pdfText(out(QStringLiteral("slot1300.pdf")))
+            .simplified()
+            .contains(QStringLiteral("Process and material cost ") + money(cost.value("COST"))));
 }
 
 // The printed invoice shows the figures INVOICESUMMARY computes; a long invoice runs over two
