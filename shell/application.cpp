@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
-#include "data/appglobals.h"
+#include "app/datafolder.h"
+#include "data/programversion.h"
 #include "data/tdm.h"
 #include "shell/tfrmfabrikxmain.h"
 #include "shell/tfrmrptfilters.h"
@@ -33,11 +34,15 @@ public:
 
 int runApplication(int argc, char *argv[], ViewModuleRegistry &modules)
 {
+    if (printVersionIfAsked(argc, argv, "fabrionkx"))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fabrion Kx"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fabrion Kx"));
     QApplication::setApplicationVersion(QStringLiteral(KX_VERSION_STRING));
-    setApplicationFolder(QCoreApplication::applicationDirPath());
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.fabrionkx.FabrionKx"));
+    // Beside the program when run from the build folder, the user's data folder when installed.
+    setUpApplicationFolder();
 
     WidgetPrompter prompter;
     StderrPrompter unattended;

@@ -35,7 +35,8 @@ void printUsage(QTextStream &s)
     s << "\nOptions:\n"
       << "  --schema DIR     schema scripts from DIR instead of those built into kxdb\n"
       << "  --user NAME      database user (SYSDBA)\n"
-      << "  --password TEXT  database password (the program's own)\n";
+      << "  --password TEXT  database password (the program's own)\n"
+      << "\nkxdb --version prints the version.\n";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // kxdb: creates, inspects and upgrades Fabrion Kx database files (see kxdbcommand.h).
 #include "data/kxdb/kxdbcommand.h"
+#include "data/programversion.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    if (kx::printVersionIfAsked(argc, argv, "kxdb"))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

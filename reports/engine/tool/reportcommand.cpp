@@ -49,7 +49,8 @@ QString ReportCommandLine::usage()
         "                [--master \"Detail=Master\"]... [--format pdf|xls|html|rtf|jpeg] --out "
         "FILE\n"
         "       kxreport --database PATH --slot N [--key K] [--folder F] [--user NAME]\n"
-        "                [--password TEXT] [--format pdf|xls|html|rtf|jpeg] --out FILE\n");
+        "                [--password TEXT] [--format pdf|xls|html|rtf|jpeg] --out FILE\n"
+        "       kxreport --version\n");
 }
 
 bool ReportCommandLine::parse(const QStringList &arguments, QString *error)
