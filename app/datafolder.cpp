@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "data/appglobals.h"
 #include "data/fbclient.h"
+#include "data/lockfolder.h"
 #include "data/schemainstaller.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,7 @@ QStringList prepareDataFolder(const DataFolderChoice &choice)
 
 void setUpApplicationFolder()
 {
+    useUserLockFolder(); // before the first database is opened, here or in start-up
     const DataFolderChoice choice
         = chooseDataFolder(probeDataFolderFacts(QCoreApplication::applicationDirPath()));
     setApplicationFolder(choice.folder);

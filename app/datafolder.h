@@ -52,9 +52,10 @@ DataFolderFacts probeDataFolderFacts(const QString &programFolder);
 // from ApplicationFolder, so that is set to choice.folder first.
 QStringList prepareDataFolder(const DataFolderChoice &choice);
 
-// Program start: decides ApplicationFolder for the running executable, sets it and prepares a
-// user data folder; failures are written to standard error (start-up then reports a missing
-// picture or database in its own words).
+// Program start: points the database engine at the user's lock folder (data/lockfolder.h),
+// decides ApplicationFolder for the running executable, sets it and prepares a user data folder;
+// failures are written to standard error (start-up then reports a missing picture or database in
+// its own words).
 void setUpApplicationFolder();
 
 } // namespace kx

@@ -40,7 +40,7 @@ int runApplication(int argc, char *argv[], ViewModuleRegistry &modules)
     QApplication::setApplicationName(QStringLiteral("Fabrion Kx"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fabrion Kx"));
     QApplication::setApplicationVersion(QStringLiteral(KX_VERSION_STRING));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.fabrionkx.FabrionKx"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.fabrionkx.fabrionkx"));
     // Beside the program when run from the build folder, the user's data folder when installed.
     setUpApplicationFolder();
 

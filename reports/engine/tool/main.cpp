@@ -1,5 +1,6 @@
 // kxreport: prints a report layout over data to PDF, XLS, HTML, RTF or JPEG files without a
 // window.
+#include "data/lockfolder.h"
 #include "data/programversion.h"
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/tool/storedreport.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     if (kx::printVersionIfAsked(argc, argv, "kxreport"))
         return 0;
+    kx::useUserLockFolder();
     // Fonts need a platform; without a display the offscreen one does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
