@@ -1,6 +1,7 @@
 // Draws the home-page pictures delivered beside the program: main.jpg (background of the log-in
-// page), wostep3.jpg (step 3, a new work order) and wostep4.jpg (step 4, printing a work order).
-// Run once after a change: makepictures <folder>; the JPEG files are kept in resources/.
+// page), wostep3.jpg (step 3, a new work order) and wostep4.jpg (step 4, printing a work order),
+// and the program's icon in the sizes of a desktop menu (icons/fabrionkx-SIZE.png).
+// Run once after a change: makepictures <folder>; the files are kept in resources/.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +127,35 @@ QImage stepPicture(bool print)
     return img;
 }
 
+// The program's icon: a gear on a blue tile with a rising line of work steps. Drawn for each
+// size, so the small ones stay sharp; below 32 pixels the line is left out.
+QImage appIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+    QLinearGradient bg(0, 8, 0, 248);
+    bg.setColorAt(0, QColor(0x1d, 0x5f, 0x8f));
+    bg.setColorAt(1, QColor(0x12, 0x32, 0x5c));
+    p.fillPath(tile, bg);
+    const bool small = size < 32;
+    gear(p, small ? QPointF(128, 128) : QPointF(100, 150), small ? 96 : 66, 10, Qt::white);
+    if (!small) {
+        p.setPen(QPen(QColor(0xff, 0xc2, 0x3d), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF steps[] = {{176, 206}, {194, 158}, {212, 172}, {222, 76}};
+        for (int i = 0; i + 1 < 4; ++i)
+            p.drawLine(steps[i], steps[i + 1]);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xff, 0xc2, 0x3d));
+        p.drawEllipse(steps[3], 18, 18);
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -135,5 +165,10 @@ int main(int argc, char *argv[])
     const bool ok = loginPicture().save(out.filePath(QStringLiteral("main.jpg")), "JPG", 92)
         && stepPicture(false).save(out.filePath(QStringLiteral("wostep3.jpg")), "JPG", 92)
         && stepPicture(true).save(out.filePath(QStringLiteral("wostep4.jpg")), "JPG", 92);
-    return ok ? 0 : 1;
+    bool icons = out.mkpath(QStringLiteral("icons"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icons = icons
+            && appIcon(size).save(out.filePath(QStringLiteral("icons/fabrionkx-%1.png").arg(size)),
+                                  "PNG");
+    return ok && icons ? 0 : 1;
 }

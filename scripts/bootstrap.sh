@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Fabrion Kx needs to build, run and test.
 # Idempotent: packages already present are skipped; nothing is done when all are there.
+# With --packaging it also installs what building and checking the Debian package takes.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,9 @@ PACKAGES=(
   xvfb xauth poppler-utils
   python3-openpyxl unrtf chromium-headless-shell
 )
+if [ "${1:-}" = "--packaging" ]; then
+  PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
