@@ -75,8 +75,15 @@ grep -qxF "cbDS_Text=$data/kx.fdb" "$data/Fabrionbliv.ini" ||
 for picture in main.jpg wostep3.jpg wostep4.jpg; do
   [ -s "$data/$picture" ] || fail "no $picture in the user's data folder"
 done
+# The latest schema version: the highest numbered patch installed, else the base version 1.
+latest=1
+for patch in /usr/share/fabrionkx/schema/patches/[0-9]*_*.sql; do
+  [ -e "$patch" ] || continue
+  n=$(basename "$patch" | sed 's/_.*//; s/^0*//')
+  [ "$n" -gt "$latest" ] && latest=$n
+done
 schema=$(as_new_user /usr/bin/kxdb version "$data/kx.fdb")
-[ "$schema" -ge 1 ] 2>/dev/null || fail "kxdb version read \"$schema\" from $data/kx.fdb"
+[ "$schema" = "$latest" ] || fail "kxdb version read \"$schema\" from $data/kx.fdb, not $latest"
 echo "settings file, pictures and a database at schema version $schema in $data"
 [ ! -e /usr/bin/Fabrionbliv.ini ] && [ ! -e /usr/bin/kx.fdb ] ||
   fail "the installed program wrote beside itself in /usr/bin"
