@@ -81,7 +81,7 @@ Every list and document prints through report layouts kept in the database.
 
 The package holds the desktop program with its menu entry, kxdb (create,
 upgrade, back up and restore database files) and kxreport (print report
-layouts to PDF or JPEG without a window).")
+layouts to PDF, XLS, HTML, RTF or JPEG files without a window).")
 # Libraries come from the binaries (dpkg-shlibdeps); the embedded database engine is a plug-in
 # the client library loads, and the report fonts are looked up by name, so both are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
