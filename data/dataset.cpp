@@ -9,9 +9,32 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kx {
+
+namespace {
+
+// A date read through a format with a two-digit year ("M/d/yy") comes back in the 1900s; the
+// year typed is meant to lie within fifty years of today: "4/1/24" is 2024, and a year more than
+// fifty years ahead of today is one of the last century.
+QDate withTwoDigitYearNearToday(const QDate &date, const QString &format)
+{
+    if (!date.isValid() || !format.contains(QLatin1String("yy"))
+        || format.contains(QLatin1String("yyyy")))
+        return date;
+    const int now = QDate::currentDate().year();
+    int year = now - now % 100 + date.year() % 100;
+    if (year > now + 50)
+        year -= 100;
+    else if (year <= now - 50)
+        year += 100;
+    return QDate(year, date.month(),
+                 std::min(date.day(), QDate(year, date.month(), 1).daysInMonth()));
+}
+
+} // namespace
 
 Dataset::Dataset(
     const QString &name, Database &db, Transaction &readTr, Transaction &writeTr, QObject *parent)
@@ -480,10 +503,13 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().date();
         QDate d = QDate::fromString(text, Qt::ISODate);
+        if (!d.isValid()) {
+            const QString format = m_dateFormat.isEmpty() ? shortDateFormat() : m_dateFormat;
+            d = withTwoDigitYearNearToday(QDate::fromString(text, format), format);
+        }
         if (!d.isValid())
-            d = QDate::fromString(text, m_dateFormat.isEmpty() ? shortDateFormat() : m_dateFormat);
-        if (!d.isValid())
-            d = QLocale::system().toDate(text, QLocale::ShortFormat);
+            d = withTwoDigitYearNearToday(QLocale::system().toDate(text, QLocale::ShortFormat),
+                                          QLocale::system().dateFormat(QLocale::ShortFormat));
         if (!d.isValid())
             fail();
         return d;

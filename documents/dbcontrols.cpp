@@ -5,12 +5,17 @@
 #include "data/prompter.h"
 #include "masters/uierror.h"
 
+#include <QCalendarWidget>
+#include <QCompleter>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kx {
 
@@ -70,9 +75,20 @@ DbEdit::DbEdit(Dataset *ds, const QString &field, FieldKind kind, QWidget *paren
     m_button->hide();
     lay->addWidget(m_edit, 1);
     lay->addWidget(m_button);
+    if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
+        m_calendarButton = new QToolButton(this);
+        m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+        m_calendarButton->setArrowType(Qt::DownArrow);
+        m_calendarButton->setFocusPolicy(Qt::NoFocus);
+        lay->addWidget(m_calendarButton);
+        connect(m_calendarButton, &QToolButton::clicked, this, &DbEdit::showCalendar);
+    }
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_changed = true; });
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_changed = true;
+        emit textEdited(text);
+    });
     connect(m_button, &QToolButton::clicked, this, [this] {
         // What was typed belongs to the row before the button acts on it.
         if (commit())
@@ -90,6 +106,88 @@ void DbEdit::setButtonVisible(bool visible)
 void DbEdit::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
+    if (m_calendarButton)
+        m_calendarButton->setEnabled(!readOnly);
+}
+
+QVariant DbEdit::currentNumber() const
+{
+    if (m_changed && m_kind == FieldKind::Number) {
+        bool ok = false;
+        const QVariant typed = typedValue(&ok);
+        if (ok)
+            return typed.isNull() ? QVariant(0.0) : typed;
+    }
+    const QVariant v = fieldValue();
+    return v.isValid() && !v.isNull() ? QVariant(v.toDouble()) : QVariant();
+}
+
+void DbEdit::showCalendar()
+{
+    if (!m_calendarButton || m_edit->isReadOnly() || !isEnabled())
+        return;
+    // What was typed belongs to the row before the calendar shows it.
+    if (!commit())
+        return;
+    if (!m_calendarPopup) {
+        m_calendarPopup = new QFrame(this, Qt::Popup);
+        m_calendarPopup->setObjectName(QStringLiteral("calendarPopup"));
+        m_calendarPopup->setFrameShape(QFrame::StyledPanel);
+        auto *lay = new QVBoxLayout(m_calendarPopup);
+        lay->setContentsMargins(1, 1, 1, 1);
+        m_calendar = new QCalendarWidget(m_calendarPopup);
+        m_calendar->setObjectName(QStringLiteral("calendar"));
+        m_calendar->setGridVisible(true);
+        lay->addWidget(m_calendar);
+        const auto chosen = [this](QDate date) {
+            m_calendarPopup->hide();
+            pickDate(date);
+            m_edit->setFocus();
+        };
+        connect(m_calendar, &QCalendarWidget::clicked, this, chosen);
+        connect(m_calendar, &QCalendarWidget::activated, this, chosen);
+    }
+    const QVariant v = fieldValue();
+    QDate shown = m_kind == FieldKind::DateTime ? v.toDateTime().date() : v.toDate();
+    if (!shown.isValid())
+        shown = QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendarPopup->adjustSize();
+    m_calendarPopup->move(mapToGlobal(QPoint(0, height())));
+    m_calendarPopup->show();
+    m_calendar->setFocus();
+}
+
+bool DbEdit::pickDate(const QDate &date)
+{
+    if (!date.isValid() || m_edit->isReadOnly())
+        return false;
+    QVariant value(date);
+    if (m_kind == FieldKind::DateTime) {
+        const QDateTime old = fieldValue().toDateTime();
+        value = QDateTime(date, old.isValid() ? old.time() : QTime(0, 0));
+    }
+    return writeValue(value);
+}
+
+bool DbEdit::writeValue(const QVariant &value)
+{
+    Dataset *ds = dataset();
+    if (!ds || !ds->isActive() || !ds->hasField(field()))
+        return false;
+    {
+        QScopedValueRollback<bool> guard(m_committing, true);
+        try {
+            ds->setValue(field(), value);
+        } catch (const std::exception &e) {
+            m_committing = false;
+            prompter().error(errorText(e));
+            refresh();
+            return false;
+        }
+    }
+    refresh();
+    return true;
 }
 
 QString DbEdit::text() const
@@ -159,18 +257,8 @@ bool DbEdit::commit()
         refusal = validate(value);
     if (!refusal.isEmpty())
         prompter().error(refusal);
-    {
-        QScopedValueRollback<bool> guard(m_committing, true);
-        try {
-            ds->setValue(field(), value);
-        } catch (const std::exception &e) {
-            m_committing = false;
-            prompter().error(errorText(e));
-            refresh();
-            return false;
-        }
-    }
-    refresh();
+    if (!writeValue(value))
+        return false;
     return refusal.isEmpty();
 }
 
@@ -232,6 +320,233 @@ void DbMemo::focusOutEvent(QFocusEvent *e)
 {
     commit();
     QPlainTextEdit::focusOutEvent(e);
+}
+
+// -------------------------------------------------------------------------------- DbComboBox
+
+DbComboBox::DbComboBox(
+    Dataset *ds, const QString &field, const QStringList &items, bool editable, QWidget *parent)
+    : QComboBox(parent)
+    , FieldLink(ds, field)
+{
+    setEditable(editable);
+    addItems(items);
+    if (editable) {
+        setInsertPolicy(QComboBox::NoInsert);
+        completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        completer()->setCompletionMode(QCompleter::PopupCompletion);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (!m_refreshing)
+                m_changed = true;
+        });
+    }
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { choose(isEditable() ? currentText() : itemText(index)); });
+    watch(this);
+    refresh();
+}
+
+void DbComboBox::setItemIcons(const QList<QIcon> &icons)
+{
+    for (int i = 0; i < count() && i < icons.size(); ++i)
+        setItemIcon(i, icons.at(i));
+}
+
+QStringList DbComboBox::items() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
+    return out;
+}
+
+void DbComboBox::showValue()
+{
+    QScopedValueRollback<bool> guard(m_refreshing, true);
+    const QVariant v = fieldValue();
+    QString text = v.isNull() ? QString() : v.toString();
+    if (text.isEmpty())
+        text = m_emptyText;
+    setCurrentIndex(findText(text));
+    if (isEditable())
+        setEditText(text);
+    m_changed = false;
+}
+
+void DbComboBox::remember(const QString &text)
+{
+    if (!m_mru || text.isEmpty())
+        return;
+    QScopedValueRollback<bool> guard(m_refreshing, true);
+    const int at = findText(text);
+    if (at == 0)
+        return;
+    if (at > 0)
+        removeItem(at);
+    insertItem(0, text);
+}
+
+bool DbComboBox::choose(const QString &text)
+{
+    Dataset *ds = dataset();
+    m_changed = false;
+    if (!ds || !ds->isActive() || !ds->hasField(field()) || ds->currentRow() < 0) {
+        refresh();
+        return false;
+    }
+    const QVariant old = fieldValue();
+    const QString oldText = old.isNull() ? QString() : old.toString();
+    const bool changed = oldText != text;
+    if (changed) {
+        try {
+            ds->setValue(field(), text);
+        } catch (const std::exception &e) {
+            prompter().error(errorText(e));
+            refresh();
+            return false;
+        }
+    }
+    remember(text);
+    refresh();
+    if (changed)
+        emit valueChosen(text);
+    return true;
+}
+
+bool DbComboBox::commit()
+{
+    if (!m_changed || !isEditable())
+        return true;
+    return choose(currentText());
+}
+
+void DbComboBox::focusOutEvent(QFocusEvent *e)
+{
+    if (e->reason() != Qt::PopupFocusReason)
+        commit();
+    QComboBox::focusOutEvent(e);
+}
+
+// ------------------------------------------------------------------------------- DbPopupMemo
+
+DbPopupMemo::DbPopupMemo(Dataset *ds, const QString &field, QWidget *parent)
+    : QWidget(parent)
+    , FieldLink(ds, field)
+{
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    m_line = new QLineEdit(this);
+    m_line->setObjectName(QStringLiteral("edit"));
+    m_line->setReadOnly(true);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("dropDown"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    lay->addWidget(m_line, 1);
+    lay->addWidget(m_button);
+    setFocusProxy(m_line);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setObjectName(QStringLiteral("memoPopup"));
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    auto *popLay = new QVBoxLayout(m_popup);
+    popLay->setContentsMargins(1, 1, 1, 1);
+    m_memo = new QPlainTextEdit(m_popup);
+    m_memo->setObjectName(QStringLiteral("memo"));
+    popLay->addWidget(m_memo);
+    m_popup->installEventFilter(this);
+    m_memo->installEventFilter(this);
+    m_line->installEventFilter(this);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing)
+            m_changed = true;
+    });
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (isPoppedUp())
+            closePopup(true);
+        else
+            showPopup();
+    });
+    watch(this);
+    refresh();
+}
+
+bool DbPopupMemo::isPoppedUp() const
+{
+    return m_popup->isVisible();
+}
+
+void DbPopupMemo::showPopup()
+{
+    if (isPoppedUp() || !isEnabled())
+        return;
+    m_popup->resize(std::max(width(), 320), 160);
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_memo->setFocus();
+}
+
+void DbPopupMemo::closePopup(bool accept)
+{
+    {
+        QScopedValueRollback<bool> guard(m_closing, true);
+        m_popup->hide();
+    }
+    if (accept)
+        commit();
+    else
+        refresh();
+}
+
+void DbPopupMemo::showValue()
+{
+    QScopedValueRollback<bool> guard(m_refreshing, true);
+    const QVariant v = fieldValue();
+    const QString text = v.isNull() ? QString() : v.toString();
+    const QString first = text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+    m_line->setText(first.size() < text.trimmed().size() ? first + QStringLiteral(" ...") : first);
+    m_memo->setPlainText(text);
+    m_changed = false;
+}
+
+bool DbPopupMemo::commit()
+{
+    Dataset *ds = dataset();
+    if (!m_changed || !ds || !ds->isActive() || !ds->hasField(field()))
+        return true;
+    try {
+        ds->setValue(field(), m_memo->toPlainText());
+    } catch (const std::exception &e) {
+        prompter().error(errorText(e));
+        refresh();
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool DbPopupMemo::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == m_popup && e->type() == QEvent::Hide && !m_closing) {
+        // Closed by a click elsewhere: what was typed is kept.
+        commit();
+    } else if (obj == m_memo && e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Escape) {
+            closePopup(false);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            closePopup(true);
+            return true;
+        }
+    } else if (obj == m_line && e->type() == QEvent::MouseButtonDblClick) {
+        showPopup();
+        return true;
+    }
+    return QWidget::eventFilter(obj, e);
 }
 
 // ----------------------------------------------------------------------------------- DbLabel

@@ -2,6 +2,8 @@
 
 #include "data/dataset.h"
 
+#include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -10,6 +12,8 @@
 
 #include <functional>
 
+class QCalendarWidget;
+class QFrame;
 class QLineEdit;
 class QToolButton;
 
@@ -55,7 +59,8 @@ private:
 };
 
 // A one-line field: text, number (display format while not focused, plain number while typed)
-// or date; optionally with an ellipsis button (pickers, document numbers).
+// or date; optionally with an ellipsis button (pickers, document numbers). Date fields carry a
+// drop-down button that opens a calendar; typing a date works as well.
 class DbEdit : public QWidget, public FieldLink
 {
     Q_OBJECT
@@ -81,12 +86,25 @@ public:
     QString text() const;
     // As if the user typed the text: the control counts as changed.
     void typeText(const QString &text);
+    // The number typed so far while the field is being edited, else the row's value (invalid
+    // when neither is a number): what totals show while the user types.
+    QVariant currentNumber() const;
 
     bool commit() override;
     bool isChanged() const override { return m_changed; }
 
+    // Date fields: the drop-down button, the calendar popup (created when first shown) and
+    // what choosing a day in it does (the day written into the row, which goes into edit state).
+    QToolButton *calendarButton() const { return m_calendarButton; }
+    QCalendarWidget *calendar() const { return m_calendar; }
+    QFrame *calendarPopup() const { return m_calendarPopup; }
+    void showCalendar();
+    bool pickDate(const QDate &date);
+
 signals:
     void buttonClicked();
+    // The user typed into the field (before the value is committed).
+    void textEdited(const QString &text);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
@@ -95,13 +113,99 @@ protected:
 private:
     QString shownText(bool editing) const;
     QVariant typedValue(bool *ok) const;
+    bool writeValue(const QVariant &value);
 
     FieldKind m_kind;
     QLineEdit *m_edit;
     QToolButton *m_button;
+    QToolButton *m_calendarButton = nullptr;
+    QFrame *m_calendarPopup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
     QString m_displayFormat;
     bool m_changed = false;
     bool m_committing = false;
+};
+
+// A list field bound to a text column. Fixed lists (not editable) store the chosen item's text;
+// editable ones take typed text too and offer their items as suggestions. With a most-recently-
+// used list, every value committed moves to the top of the items (for the window's lifetime).
+// A row whose value is empty shows emptyText (stored values are never changed by it).
+class DbComboBox : public QComboBox, public FieldLink
+{
+    Q_OBJECT
+public:
+    DbComboBox(Dataset *ds,
+               const QString &field,
+               const QStringList &items,
+               bool editable,
+               QWidget *parent = nullptr);
+
+    void setItemIcons(const QList<QIcon> &icons);
+    void setEmptyText(const QString &text)
+    {
+        m_emptyText = text;
+        refresh();
+    }
+    void setMostRecentlyUsed(bool on) { m_mru = on; }
+    QStringList items() const;
+
+    // As if the user chose the item (or typed the text of an editable list and left it): the
+    // value is written into the row, which goes into edit state.
+    bool choose(const QString &text);
+
+    bool commit() override;
+    bool isChanged() const override { return m_changed; }
+
+signals:
+    // The user chose or typed a value and it was written into the row.
+    void valueChosen(const QString &text);
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+    void showValue() override;
+
+private:
+    void remember(const QString &text);
+
+    QString m_emptyText;
+    bool m_mru = false;
+    bool m_changed = false;
+    bool m_refreshing = false;
+};
+
+// A memo in a drop-down box: one line shows the start of the text; the button drops down a memo
+// to edit it. Closing the drop-down (the button again, a click elsewhere, Enter with Ctrl) keeps
+// what was typed and writes it into the row; Escape drops it.
+class DbPopupMemo : public QWidget, public FieldLink
+{
+    Q_OBJECT
+public:
+    DbPopupMemo(Dataset *ds, const QString &field, QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_line; }
+    QToolButton *button() const { return m_button; }
+    QPlainTextEdit *memo() const { return m_memo; }
+    QFrame *popup() const { return m_popup; }
+    bool isPoppedUp() const;
+    void showPopup();
+    // Closes the drop-down; accept writes the memo's text into the row.
+    void closePopup(bool accept);
+
+    bool commit() override;
+    bool isChanged() const override { return m_changed; }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override;
+    void showValue() override;
+
+private:
+    QLineEdit *m_line;
+    QToolButton *m_button;
+    QFrame *m_popup;
+    QPlainTextEdit *m_memo;
+    bool m_changed = false;
+    bool m_refreshing = false;
+    bool m_closing = false;
 };
 
 // A memo bound to a text field.

@@ -9,6 +9,7 @@
 #include "shell/grid/gridview.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -202,6 +203,8 @@ void EditorFrame::registerField(QWidget *field, const QString &hint)
     }
     if (auto *edit = qobject_cast<DbEdit *>(field))
         edit->lineEdit()->installEventFilter(this);
+    else if (auto *combo = qobject_cast<QComboBox *>(field))
+        combo->installEventFilter(this);
 }
 
 bool EditorFrame::commitFields()
@@ -217,7 +220,8 @@ bool EditorFrame::eventFilter(QObject *obj, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit *>(obj)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && (qobject_cast<QLineEdit *>(obj) || qobject_cast<QComboBox *>(obj))) {
             // Enter moves on, as Tab does; leaving the field commits it.
             focusNextChild();
             return true;

@@ -132,6 +132,35 @@ TEST_F(DatasetTest, TypedValuesRoundTrip)
                  std::invalid_argument);
 }
 
+TEST_F(DatasetTest, TypedDatesWithTwoDigitYearsLieWithinFiftyYearsOfToday)
+{
+    Dataset *ds = headerDataset();
+    ds->setDateFormats(QStringLiteral("M/d/yy"), QString(), QString());
+    ds->open();
+    ds->append();
+    const int now = QDate::currentDate().year();
+    const struct
+    {
+        QString typed;
+        QDate stored;
+    } cases[] = {
+        {QStringLiteral("4/1/%1").arg(now % 100, 2, 10, QLatin1Char('0')), QDate(now, 4, 1)},
+        {QStringLiteral("12/31/%1").arg((now + 49) % 100, 2, 10, QLatin1Char('0')),
+         QDate(now + 49, 12, 31)},
+        {QStringLiteral("1/2/%1").arg((now + 51) % 100, 2, 10, QLatin1Char('0')),
+         QDate(now - 49, 1, 2)},
+        {QStringLiteral("2026-02-28"), QDate(2026, 2, 28)}, // ISO with a full year as it stands
+    };
+    for (const auto &c : cases) {
+        ds->setValue(QStringLiteral("D"), c.typed);
+        EXPECT_EQ(ds->value(QStringLiteral("D")).toDate(), c.stored) << c.typed.toStdString();
+    }
+    ds->setDateFormats(QStringLiteral("d/M/yyyy"), QString(), QString());
+    ds->setValue(QStringLiteral("D"), QStringLiteral("3/4/1931"));
+    EXPECT_EQ(ds->value(QStringLiteral("D")).toDate(), QDate(1931, 4, 3));
+    ds->cancel();
+}
+
 TEST_F(DatasetTest, StatesGeneratorKeysAndRefreshAfterPost)
 {
     Dataset *ds = headerDataset();
