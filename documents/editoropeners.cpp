@@ -2,7 +2,9 @@
 
 #include "data/dataset.h"
 #include "data/tdm.h"
+#include "documents/invoicemodule.h"
 #include "documents/itemreceivingmodule.h"
+#include "documents/paymentmodule.h"
 #include "masters/stdlists.h"
 #include "masters/tfrmstdlist.h"
 
@@ -61,6 +63,8 @@ void registerEditorOpeners(ViewModuleRegistry &registry)
             lists << ViewTag {list.listCode};
     registry.add<StandardListsModule>(lists);
     registry.add<StandardListsModule>(QList<ViewTag> {ViewTag::CompanyDetails});
+    registry.add<InvoiceModule>();
+    registry.add<PaymentModule>();
     registry.add<ItemReceivingModule>();
 }
 

@@ -2,10 +2,14 @@
 #include "data/dataset.h"
 #include "documents/editoropeners.h"
 #include "documents/itemreceivingmodule.h"
+#include "documents/tfrmcorefunction.h"
 #include "documents/tfrmitemin.h"
+#include "documents/tfrmpaykx.h"
 #include "masters/cardview.h"
 #include "masters/tfrmstdlist.h"
 #include "tests/masters/uitestsupport.h"
+
+#include <QLabel>
 
 using namespace kx;
 using kx::test::whenModal;
@@ -34,11 +38,10 @@ protected:
     ViewModuleRegistry registry;
 };
 
-TEST_F(OpenersTest, ListsAndCompanyAndItemReceivingAreRegistered)
+TEST_F(OpenersTest, ListsCompanyAndDocumentEditorsAreRegistered)
 {
-    for (int tag : {10, 20, 30, 40, 50, 60, 70, 99, 400})
+    for (int tag : {10, 20, 30, 40, 50, 60, 70, 99, 100, 200, 300, 400})
         EXPECT_TRUE(hasEditor(tag)) << tag;
-    EXPECT_FALSE(hasEditor(100)); // the invoice editor comes later
 }
 
 TEST_F(OpenersTest, DoubleClickLocatesTheRowAndNewLocatesNothing)
@@ -128,6 +131,39 @@ TEST_F(OpenersTest, ItemReceivingKeepsWhatProductionMade)
         EXPECT_EQ(items.deleteTitleEnabled, here);
     }
     rows->close();
+}
+
+TEST_F(OpenersTest, DocumentEditorsOpenInTheModeOfTheirView)
+{
+    struct Case
+    {
+        int tag;
+        QString navigation, title;
+    };
+    for (const Case &c : {Case {100, QStringLiteral("Cash Bill"), QStringLiteral("CASH BILL")},
+                          Case {200, QStringLiteral("Invoice"), QStringLiteral("INVOICE")}}) {
+        EditorRequest r;
+        r.navigationItem = {c.navigation, c.tag};
+        r.viewTag = c.tag;
+        whenModal<TfrmCoreFunction>([c](TfrmCoreFunction *f) {
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("frmCoreFunction - ") + c.navigation);
+            EXPECT_EQ(f->lblTitle->text(), c.title);
+            f->tbCloseClick();
+        });
+        EXPECT_TRUE(open(c.tag, r));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INVOICEHDR WHERE TAG=%1").arg(c.tag))
+                      .toInt(),
+                  1);
+    }
+    EditorRequest r;
+    r.navigationItem = {QStringLiteral("Payment"), 300};
+    r.viewTag = 300;
+    whenModal<TfrmPayKx>([](TfrmPayKx *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Payment Kx - Payment"));
+        f->tbCloseClick();
+    });
+    EXPECT_TRUE(open(300, r));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PAYHDR")).toInt(), 1);
 }
 
 } // namespace
