@@ -237,6 +237,17 @@ TEST_F(InvoiceEditorTest, StatementsAndHints)
     for (const auto &[widget, hint] : hints)
         EXPECT_EQ(statusTipShown(editor, widget), hint) << widget->objectName().toStdString();
     EXPECT_EQ(editor.cbShipVia->items(), TfrmCoreFunction::shipViaItems());
+
+    // The ship term list puts the terms used last at its top.
+    ASSERT_TRUE(editor.cbShipTerm->choose(QStringLiteral("FOB Tokyo")));
+    ASSERT_TRUE(editor.cbShipTerm->choose(QStringLiteral("FOB Penang")));
+    EXPECT_EQ(editor.cbShipTerm->items(),
+              (QStringList {QStringLiteral("FOB Penang"), QStringLiteral("FOB Tokyo"),
+                            QStringLiteral("FOB Hong Kong"), QStringLiteral("FOB Port Klang"),
+                            QStringLiteral("FOB Singapore")}));
+    editor.tbSaveClick();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SHIPTERM FROM INVOICEHDR")).toString(),
+              QStringLiteral("FOB Penang"));
     editor.tbCloseClick();
 }
 
