@@ -29,10 +29,10 @@ const QString kTwoDecimals = QStringLiteral(",0.00");
 const QString kEditedMoney = QStringLiteral("$,0.00;($,0.00)");
 const QString kPercent = QStringLiteral("0.00%");
 
-// The expression of a line's amount: both percentages on the line's base price × quantity.
-const QString kLineAmount = QStringLiteral(
-    "(UNITPRICE*UNIT)+((UNITPRICE*UNIT)*(coalesce(TAX1,0)/100))-((UNITPRICE*UNIT)*(coalesce("
-    "DISCOUNT,0)/100)) AS AMOUNT");
+// A line's amount: both percentages of the line's base price × quantity, at their full rate,
+// through the database's line function (the one the lists and printed documents use).
+const QString kLineAmount
+    = QStringLiteral("KX_LINEAMOUNT(UNITPRICE*UNIT, TAX1, DISCOUNT) AS AMOUNT");
 
 QLineEdit *totalField(const QString &name, QWidget *parent)
 {

@@ -23,8 +23,9 @@ namespace {
 
 const QString kMoney = QStringLiteral("$,0.00");
 
-// The line total: the amount plus its tax.
-const QString kLineTotal = QStringLiteral("(AMOUNT+(AMOUNT*(coalesce(TAX1,0)/100))) AS TOTAL");
+// The line total: the amount plus its tax at the full rate, through the database's line function
+// (the one the lists and printed documents use).
+const QString kLineTotal = QStringLiteral("KX_LINEAMOUNT(AMOUNT, TAX1, 0) AS TOTAL");
 
 // Small pictures of the payment methods.
 QIcon methodIcon(int method)

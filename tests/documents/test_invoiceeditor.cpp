@@ -183,9 +183,8 @@ TEST_F(InvoiceEditorTest, StatementsAndHints)
 {
     TfrmCoreFunction editor(nullptr, documentParams(200, -1));
     editor.setUp();
-    const QString amount = QStringLiteral(
-        "(UNITPRICE*UNIT)+((UNITPRICE*UNIT)*(coalesce(TAX1,0)/100))-((UNITPRICE*UNIT)*(coalesce("
-        "DISCOUNT,0)/100)) AS AMOUNT");
+    const QString amount
+        = QStringLiteral("KX_LINEAMOUNT(UNITPRICE*UNIT, TAX1, DISCOUNT) AS AMOUNT");
     EXPECT_EQ(
         dm.dtCoreHdr->updateSql(),
         QStringLiteral(
@@ -284,8 +283,17 @@ TEST_F(InvoiceEditorTest, LineAmountsAndTheGrossTotalFollowTheLines)
         {{QStringLiteral("ITEMCODE"), QStringLiteral("NOTE")}, {QStringLiteral("UNITPRICE"), 99}});
     EXPECT_EQ(editor.ceGrossTotal->text(), QStringLiteral("$61.50"));
 
+    // Percentages apply at their full rate: 6.125 % of 1,000.00.
+    typeLine(editor,
+             {{QStringLiteral("ITEMCODE"), QStringLiteral("RATE")},
+              {QStringLiteral("UNITPRICE"), 1000},
+              {QStringLiteral("UNIT"), 1},
+              {QStringLiteral("TAX1"), 6.125}});
+    EXPECT_DOUBLE_EQ(dm.dtCoreDet->value(QStringLiteral("AMOUNT")).toDouble(), 1061.25);
+    EXPECT_EQ(editor.ceGrossTotal->text(), QStringLiteral("$1,122.75"));
+
     // Deleting every line brings the gross total to 0 at once.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         editor.tvInvDet->setFocusedRow(0);
         editor.tvInvDet->navigatorClick(NavigatorButton::Delete);
     }

@@ -106,7 +106,7 @@ TEST_F(PaymentEditorTest, NewPaymentIsStoredWithCashAndItsStatements)
                              ":PAYDATE, SUPPLIERNAME = :SUPPLIERNAME,  ADD1 = :ADD1,ADD2 = :ADD2,"
                              "ADD3 = :ADD3,PAYTYPE = :PAYTYPE,PAYMETHOD = :PAYMETHOD,PAYMETHODNO "
                              "= :PAYMETHODNO ,REMARK = :REMARK   WHERE KEYID=:OLD_KEYID"));
-    const QString total = QStringLiteral("(AMOUNT+(AMOUNT*(coalesce(TAX1,0)/100))) AS TOTAL");
+    const QString total = QStringLiteral("KX_LINEAMOUNT(AMOUNT, TAX1, 0) AS TOTAL");
     EXPECT_EQ(dm.dtCoreDet->selectSql(),
               QStringLiteral("SELECT KEYID,FKEYID,DOCNO,DESCRIPTION1,AMOUNT,TAX1, %1 FROM PAYDET "
                              "WHERE FKEYID=:PKEYID ORDER BY KEYID ")
@@ -206,8 +206,22 @@ TEST_F(PaymentEditorTest, TotalsEqualTheSummaryForGeneratedPayments)
     const auto pick = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
     };
+    // Rates with up to three decimals, or none; half and whole ones often, so that totals ending
+    // in half a cent come up.
+    const auto rate = [&]() -> QString {
+        switch (pick(0, 3)) {
+        case 0:
+            return QStringLiteral("NULL");
+        case 1:
+            return QString::number(pick(0, 30) / 2.0, 'f', 1);
+        case 2:
+            return QString::number(pick(0, 1500) / 100.0, 'f', 2);
+        default:
+            return QString::number(pick(0, 15000) / 1000.0, 'f', 3);
+        }
+    };
     QList<qint64> keys;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const qint64 key = 95000 + i;
         dm.MainDB.executeImmediate(
             dm.trWrite, QStringLiteral("INSERT INTO PAYHDR (KEYID) VALUES (%1)").arg(key));
@@ -216,12 +230,23 @@ TEST_F(PaymentEditorTest, TotalsEqualTheSummaryForGeneratedPayments)
                 dm.trWrite,
                 QStringLiteral("INSERT INTO PAYDET (FKEYID, AMOUNT, TAX1) VALUES (%1, %2, %3)")
                     .arg(key)
-                    .arg(QString::number(pick(0, 500000) / 100.0, 'f', 2),
-                         pick(0, 3) == 0 ? QStringLiteral("NULL")
-                                         : QString::number(pick(0, 1500) / 100.0, 'f', 2)));
+                    .arg(QString::number(pick(0, 500000) / 100.0, 'f', 2), rate()));
+        keys << key;
+    }
+    // Totals of exactly half a cent: 0.105, 10.815 and -0.105.
+    for (const char *line : {"0.10, 5", "10.30, 5", "-0.10, 5"}) {
+        const qint64 key = 95000 + keys.size();
+        dm.MainDB.executeImmediate(
+            dm.trWrite, QStringLiteral("INSERT INTO PAYHDR (KEYID) VALUES (%1)").arg(key));
+        dm.MainDB.executeImmediate(
+            dm.trWrite,
+            QStringLiteral("INSERT INTO PAYDET (FKEYID, AMOUNT, TAX1) VALUES (%1, %2)")
+                .arg(key)
+                .arg(QLatin1String(line)));
         keys << key;
     }
     dm.trWrite.commit();
+    EXPECT_DOUBLE_EQ(summaryAmount(keys.last()), -0.11);
     for (qint64 key : keys) {
         TfrmPayKx editor(nullptr, paymentParams(key));
         editor.setUp();
