@@ -507,6 +507,7 @@ TEST_F(InvoiceEditorTest, DateFieldsDropDownACalendarAndTakeTypedDates)
     ASSERT_NE(editor.edShipDate->calendar(), nullptr);
     EXPECT_TRUE(editor.edShipDate->calendarPopup()->isVisible());
     EXPECT_EQ(editor.edShipDate->calendar()->selectedDate(), QDate::currentDate()); // empty
+    kx::test::screenshot(editor.edShipDate->calendarPopup(), QStringLiteral("calendar"));
     const QDate day(2024, 3, 15);
     emit editor.edShipDate->calendar()->clicked(day);
     EXPECT_FALSE(editor.edShipDate->calendarPopup()->isVisible());
@@ -622,6 +623,9 @@ TEST_F(InvoiceEditorTest, ScreenshotsOfAnInvoiceAndACashBill)
              {QStringLiteral("DEPOSIT"),
               tag == 200 ? QStringLiteral("100") : QStringLiteral("NULL")},
              {QStringLiteral("INVSTATUS"), QStringLiteral("'Outstanding'")},
+             {QStringLiteral("SHIPVIA"), QStringLiteral("'By Sea'")},
+             {QStringLiteral("SHIPDATE"), QStringLiteral("'2024-06-20'")},
+             {QStringLiteral("SHIPTERM"), QStringLiteral("'FOB Penang'")},
              {QStringLiteral("REMARK"), QStringLiteral("'Deliver before noon.'")}});
         exec(
             QStringLiteral(
@@ -643,6 +647,13 @@ TEST_F(InvoiceEditorTest, ScreenshotsOfAnInvoiceAndACashBill)
         EXPECT_EQ(editor.ceGrossTotal->text(), QStringLiteral("$391.21"));
         kx::test::screenshot(&editor,
                              tag == 100 ? QStringLiteral("cashbill") : QStringLiteral("invoice"));
+        if (tag == 200) {
+            // The other tabs: shipping, and the discount, shipping fee and deposit.
+            editor.tcAddress->setCurrentIndex(2);
+            editor.tcTotals->setCurrentIndex(1);
+            EXPECT_EQ(editor.lblDiscount->text(), QStringLiteral("Discount (2%)"));
+            kx::test::screenshot(&editor, QStringLiteral("invoice-tabs"));
+        }
         editor.tbCloseClick();
     }
 }
