@@ -6,6 +6,13 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Each test program keeps the embedded database engine's lock files in a folder of its own
+# (FIREBIRD_LOCK, created by the engine under this one). The engine's shared memory for the whole
+# machine otherwise lives in one folder; a test that kills a process on purpose while it holds one
+# of those locks would then stall every other test (and tool) running beside it.
+set(KX_TEST_LOCK_ROOT ${CMAKE_BINARY_DIR}/fblock)
+file(MAKE_DIRECTORY ${KX_TEST_LOCK_ROOT})
+
 function(kx_add_test)
   cmake_parse_arguments(T "WIDGETS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -27,5 +34,5 @@ function(kx_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS ${T_LABEL}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KX_BIN_DIR=${KX_BIN_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KX_BIN_DIR=${KX_BIN_DIR};FIREBIRD_LOCK=${KX_TEST_LOCK_ROOT}/${T_NAME}")
 endfunction()
