@@ -1,6 +1,7 @@
 #include "production/numberedit.h"
 
 #include "data/formatstring.h"
+#include "data/prompter.h"
 
 #include <QLocale>
 
@@ -14,13 +15,20 @@ NumberEdit::NumberEdit(const QString &displayFormat, QWidget *parent)
     showValue();
 }
 
+double NumberEdit::parse(const QString &text, bool *ok)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(',')); // grouping as the display format shows it
+    const double d = QLocale::c().toDouble(plain, ok);
+    return *ok ? d : 0;
+}
+
 double NumberEdit::value() const
 {
     if (!hasFocus())
         return m_value;
     bool ok = false;
-    const double typed = QLocale::c().toDouble(text().trimmed(), &ok);
-    return ok ? typed : 0;
+    return parse(text(), &ok);
 }
 
 void NumberEdit::setValue(double value)
@@ -37,6 +45,29 @@ void NumberEdit::showValue()
     setText(formatFloat(m_format, m_value));
 }
 
+void NumberEdit::takeTyped()
+{
+    const QString typed = text();
+    bool ok = false;
+    double v = parse(typed, &ok);
+    QString refusal;
+    if (validate)
+        refusal = validate(typed, ok, v);
+    m_value = v;
+    if (!refusal.isEmpty())
+        prompter().error(refusal);
+}
+
+void NumberEdit::typeText(const QString &text)
+{
+    setText(text);
+    takeTyped();
+    if (hasFocus())
+        setText(QLocale::c().toString(m_value, 'g', 15));
+    else
+        showValue();
+}
+
 void NumberEdit::focusInEvent(QFocusEvent *e)
 {
     setText(QLocale::c().toString(m_value, 'g', 15));
@@ -46,9 +77,7 @@ void NumberEdit::focusInEvent(QFocusEvent *e)
 
 void NumberEdit::focusOutEvent(QFocusEvent *e)
 {
-    bool ok = false;
-    const double typed = QLocale::c().toDouble(text().trimmed(), &ok);
-    m_value = ok ? typed : 0;
+    takeTyped();
     QLineEdit::focusOutEvent(e);
     showValue();
 }

@@ -1,10 +1,16 @@
 #include "production/productionmodules.h"
 
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "documents/editoropeners.h"
+#include "production/endprocesspanel.h"
+#include "production/floorcommands.h"
+#include "production/matrecpanel.h"
 #include "production/processflowpanel.h"
 #include "production/procmatpanel.h"
 #include "production/tfrmproctemplate.h"
+#include "production/tfrmreceiveprocess.h"
 #include "production/tfrmwohdrmain.h"
 #include "shell/grid/gridcolumn.h"
 #include "shell/grid/gridview.h"
@@ -100,6 +106,111 @@ private:
     QPointer<ProcessFlowPanel> m_flow;
 };
 
+// Makes the row the level shows focused the current row of its dataset (the detail datasets
+// hold the rows of every master row); false when the level shows none.
+bool focusLevelRow(Tfrmfabrikxmain &w, int levelTag)
+{
+    Dataset *rows = w.datasetOfLevel(levelTag);
+    if (!rows || !rows->isActive())
+        return false;
+    GridView *level = w.levelView(levelTag);
+    if (!level || level->model() != static_cast<QAbstractItemModel *>(rows->model()))
+        return rows->currentRow() >= 0;
+    const int row = level->focusedRow();
+    if (row < 0 || level->rowCount() == 0)
+        return false;
+    if (rows->currentRow() != row)
+        rows->setCurrentRow(row);
+    return true;
+}
+
+bool isPausedOutput(const ViewState &state)
+{
+    return state.focus.tag == tagNumber(ViewTag::FinishedProcesses)
+        && state.value(QStringLiteral("OUTTYPE")).toString() == inProcessEndType();
+}
+
+class WorkOrderTransactionsModule : public ViewModule
+{
+public:
+    ~WorkOrderTransactionsModule() override
+    {
+        dropUnowned(m_endProcess);
+        dropUnowned(m_matReceiving);
+    }
+    QList<ViewTag> tags() const override { return {ViewTag::WorkOrderTransactions}; }
+
+    bool hasEditor() const override { return true; }
+    void openEditor(const EditorRequest &request) override
+    {
+        TfrmReceiveProcess editor(request.owner, editorParams(request));
+        editor.execute();
+    }
+
+    void gridCreated(Tfrmfabrikxmain &, GridView &top) override
+    {
+        for (const char *name : {"tvWOTransEndProcess", "tvWOTransMatReceiving"})
+            if (GridColumn *c = top.column(QString::fromLatin1(name)))
+                c->decl().onDraw = tvWOTransCustomDrawCell;
+    }
+    QList<PopupColumn> popupColumns(Tfrmfabrikxmain &) override
+    {
+        if (!m_endProcess)
+            m_endProcess = new EndProcessPanel;
+        if (!m_matReceiving)
+            m_matReceiving = new MatRecPanel;
+        const int view = tagNumber(ViewTag::WorkOrderTransactions);
+        return {{view, QStringLiteral("tvWOTransEndProcess"), m_endProcess},
+                {view, QStringLiteral("tvWOTransMatReceiving"), m_matReceiving}};
+    }
+
+    QList<ViewCommand> commands() const override
+    {
+        const int outputs = tagNumber(ViewTag::FinishedProcesses);
+        const int children = tagNumber(ViewTag::ChildProcesses);
+        ViewCommand start;
+        start.menu = ContextMenu::WorkOrderTransaction;
+        start.name = QStringLiteral("pmiStartProcess");
+        start.visible = isPausedOutput;
+        start.run = [outputs](Tfrmfabrikxmain &w, const QString &) {
+            Tdm *d = dm();
+            if (focusLevelRow(w, outputs))
+                WOTranCommands::MenuItem4Click(*d->dtMainHdr, *d->dtCoreDet, *d->dtCoreDet2);
+        };
+        ViewCommand close;
+        close.menu = ContextMenu::WorkOrderTransaction;
+        close.name = QStringLiteral("pmiCloseProcess");
+        close.visible = [children](const ViewState &s) {
+            return s.focus.tag == children;
+        };
+        close.run = [children](Tfrmfabrikxmain &w, const QString &) {
+            Tdm *d = dm();
+            if (focusLevelRow(w, children))
+                WOTranCommands::MenuItem5Click(*d, *d->dtMainHdr, *d->dtCoreDet, *d->dtCoreDet2);
+        };
+        ViewCommand finalize;
+        finalize.menu = ContextMenu::WorkOrderTransaction;
+        finalize.name = QStringLiteral("pmiFinalize");
+        finalize.visible = isPausedOutput;
+        finalize.run = [outputs](Tfrmfabrikxmain &w, const QString &endType) {
+            Tdm *d = dm();
+            if (!endType.isEmpty() && focusLevelRow(w, outputs))
+                WOTranCommands::FinalizeClick(*d, *d->dtMainHdr, *d->dtCoreDet, endType);
+        };
+        return {start, close, finalize};
+    }
+
+    // The Finalize Process submenu is built once, from the end types of start-up.
+    void connected(Tfrmfabrikxmain &w) override
+    {
+        w.setFinalizeEntries(LoadProcessEndTypes(*dm()));
+    }
+
+private:
+    QPointer<EndProcessPanel> m_endProcess;
+    QPointer<MatRecPanel> m_matReceiving;
+};
+
 } // namespace
 
 void registerProductionModules(ViewModuleRegistry &registry)
@@ -108,6 +219,7 @@ void registerProductionModules(ViewModuleRegistry &registry)
     registry.add<ProcessesModule>(lists);
     registry.add<ProcessTemplatesModule>();
     registry.add<WorkOrdersModule>();
+    registry.add<WorkOrderTransactionsModule>();
 }
 
 } // namespace kx

@@ -44,13 +44,14 @@ struct ProductionRows
               double rate = 10,
               const QString &uom = QStringLiteral("Hours"),
               double duration = 1,
-              int folder = 1)
+              int folder = 1,
+              const QString &updateInventory = QStringLiteral("N"))
     {
         run(QStringLiteral("INSERT INTO PROCESSTEMPLATE (KEYID, TEMPLATENO, PROCESSSQN, PROCESSID, "
                            "DESCRIPTION, RATE, UOM, ESTDURATION, UPDATEINVENTORY, KEYFOLDER) "
-                           "VALUES (:K, :T, :S, :P, :D, :R, :U, :E, 'N', :F)"),
+                           "VALUES (:K, :T, :S, :P, :D, :R, :U, :E, :I, :F)"),
             {key, templateNo, sqn, processId, QString(processId + QStringLiteral(" step")), rate,
-             uom, duration, folder});
+             uom, duration, updateInventory, folder});
     }
 };
 
