@@ -340,26 +340,30 @@ QHash<QString, LevelColumns> buildColumns()
            {sum("TOTPROCOST", QStringLiteral("Floor Process Cost: ###,###,##0.00")),
             sum("TOTMATCOST", QStringLiteral("Floor Mat Cost: ###,###,##0.00"))}};
     m[key("tvWODetOut")] = {
-        Cols {S("OUTDATETIME", "Out Date"), S("OUTQTY", "Out Qty"), S("OUTTYPE", "Type"),
-              S("REMARK", "Remark")}
-            + hidden({"KEYID", "TIMECONSUMED", "PROCESSCOST", "JOBNO", "USERID", "USERTXTFIELD1",
-                      "USERNUMFIELD1", "CHILDCOST", "CHILDACTIVEDT", "RATE", "UOM", "OPENPROCESS"})
-            + Cols {N("FKEYID"), N("ITEMINKEYID"), N("WKEYID")},
+        Cols {minWidth(S("OUTDATETIME", "Out Date"), 100), S("OUTQTY", "Out Qty"),
+              S("OUTTYPE", "Type"), memo(S("REMARK", "Remark")), H("KEYID", "Key ID"),
+              H("TIMECONSUMED", "Time Calc Usage"), H("PROCESSCOST", "Process Cost"),
+              H("JOBNO", "Job No"), H("USERID", "User ID"), H("USERTXTFIELD1", "User Define Text"),
+              H("USERNUMFIELD1", "User Define Numeric"), H("CHILDCOST", "Detail Process Cost"),
+              H("CHILDACTIVEDT", "Open Process Date"), H("RATE", "Rate"), H("UOM"),
+              H("OPENPROCESS", "Open Process?"), N("FKEYID"), N("ITEMINKEYID"), N("WKEYID")},
         {cnt("OUTDATETIME", kLines), sum("PROCESSCOST", kTotal),
          sum("OUTQTY", QStringLiteral("###,###,##0.00")), sum("CHILDCOST", kTotal)},
-        {}};
+        {sum("PROCESSCOST", QStringLiteral("Out Process Cost: ###,###,##0.00"))}};
     m[key("tvWODetOutChild")]
         = {Cols {S("CHILDINDATETIME", "In Date Time"), S("CHILDOUTDATETIME", "Out Date Time"),
                  S("CHILDPROCESSCOST", "Process Cost"), N("KEYID"), N("FKEYID"), N("CKEYID")},
            {sum("CHILDPROCESSCOST", kTotal)},
            {}};
-    m[key("tvWODetMat")] = {Cols {S("MATINDATETIME", "In Date"), S("ITEMCODE", "Item Code"),
-                                  S("DESCRIPTION1", "Description"), S("MATINQTY", "In Qty")}
-                                + hidden({"DESCRIPTION2", "UOM", "RATE", "MATINCOST", "JOBNO",
-                                          "USERID", "USERTXTFIELD1", "USERNUMFIELD1"})
-                                + Cols {N("KEYID"), N("FKEYID")},
-                            {cnt("MATINDATETIME", kLines), sum("MATINCOST", kTotal)},
-                            {}};
+    m[key("tvWODetMat")]
+        = {Cols {minWidth(S("MATINDATETIME", "In Date"), 100),
+                 minWidth(S("ITEMCODE", "Item Code"), 100), S("DESCRIPTION1", "Description"),
+                 S("MATINQTY", "In Qty"), H("DESCRIPTION2", "Description Line 1"), H("UOM"),
+                 H("RATE", "Rate"), H("MATINCOST", "In Cost"), H("JOBNO", "Job No"),
+                 H("USERID", "User ID"), H("USERTXTFIELD1", "User Define Text"),
+                 H("USERNUMFIELD1", "User Define Numeric"), N("KEYID"), N("FKEYID")},
+           {cnt("MATINDATETIME", kLines), sum("MATINCOST", kTotal)},
+           {sum("MATINCOST", QStringLiteral("Floor Mat Cost: ###,###,##0.00"))}};
     m[key("tvReport")]
         = {Cols {S("GROUPING", "Report Category"), S("RPTNAME", "Report Title"),
                  popup(S("RPTFILTER", "Filters And Orders")), S("REMARK", "Remark"), N("KEYID"),

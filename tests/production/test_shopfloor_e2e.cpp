@@ -306,7 +306,9 @@ TEST_F(ShopFloorEndToEnd, AWorkOrderAcrossTheFloorMatchesTheHandFigures)
         trans->setColumnVisible(trans->column(QString::fromLatin1(field)), true);
     ASSERT_TRUE(focusTransaction(sew));
     w->setFocusedLevel(642);
-    outputs->expandAll();
+    ASSERT_TRUE(dm.dtCoreDet->locate(QStringLiteral("KEYID"), paused));
+    outputs->setFocusedRow(dm.dtCoreDet->currentRow());
+    EXPECT_EQ(children->rowCount(), 1);
     for (const char *field : {"PROCESSCOST", "CHILDCOST"})
         outputs->setColumnVisible(outputs->column(QString::fromLatin1(field)), true);
     kx::test::screenshot(w.get(), QStringLiteral("transaction-view-outputs"));
