@@ -2,6 +2,7 @@
 #include "documents/editoropeners.h"
 #include "maintenance/maintenancemodule.h"
 #include "production/productionmodules.h"
+#include "reports/engine/designer/reportdesigner.h"
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/ui/reportpreview.h"
 #include "reports/ui/reporthooks.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     // Report script functions live as long as the program: NumToLetters for amounts in words.
     kx::NumToLettersFunction numToLetters;
     kx::installReportPreview();
+    kx::installReportDesigner();
     // The screens of the main window, one view module each (docs/ARCHITECTURE.md).
     kx::ViewModuleRegistry modules;
     kx::registerEditorOpeners(modules);

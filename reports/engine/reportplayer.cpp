@@ -15,6 +15,12 @@ ReportPlayer::PreviewHandler &previewHandler()
     return handler;
 }
 
+ReportPlayer::DesignerHandler &designerHandler()
+{
+    static ReportPlayer::DesignerHandler handler;
+    return handler;
+}
+
 } // namespace
 
 ReportPlayer::ReportPlayer(QObject *parent)
@@ -115,6 +121,54 @@ void ReportPlayer::setPreviewHandler(PreviewHandler handler)
 bool ReportPlayer::hasPreviewHandler()
 {
     return static_cast<bool>(previewHandler());
+}
+
+void ReportPlayer::designReport(DesignerBans bans, const DesignerSaveHandler &onSave)
+{
+    if (!designerHandler())
+        throw ReportError(QStringLiteral("This program has no report designer."));
+    m_pages.clear();
+    m_prepared = false;
+    designerHandler()(*this, bans, onSave);
+}
+
+void ReportPlayer::setDesignerHandler(DesignerHandler handler)
+{
+    designerHandler() = std::move(handler);
+}
+
+bool ReportPlayer::hasDesignerHandler()
+{
+    return static_cast<bool>(designerHandler());
+}
+
+QString designerBanText(DesignerBan ban)
+{
+    switch (ban) {
+    case DesignerBan::InsertObjects:
+        return QStringLiteral("inserting objects");
+    case DesignerBan::DeletePages:
+        return QStringLiteral("deleting pages");
+    case DesignerBan::CreatePages:
+        return QStringLiteral("creating pages");
+    case DesignerBan::PageOptions:
+        return QStringLiteral("changing page options");
+    case DesignerBan::NewReport:
+        return QStringLiteral("creating a new report");
+    case DesignerBan::LoadFromFile:
+        return QStringLiteral("loading a report from a file");
+    case DesignerBan::Save:
+        return QStringLiteral("saving");
+    case DesignerBan::Preview:
+        return QStringLiteral("previewing");
+    case DesignerBan::EditVariables:
+        return QStringLiteral("editing variables");
+    case DesignerBan::ReportOptions:
+        return QStringLiteral("changing report options");
+    case DesignerBan::ReportData:
+        return QStringLiteral("editing the report's data");
+    }
+    return QString();
 }
 
 } // namespace kx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/engine/designerbans.h"
 #include "reports/engine/pagedocument.h"
 #include "reports/engine/reportdocument.h"
 
@@ -65,6 +66,19 @@ public:
     using PreviewHandler = std::function<void(ReportPlayer &)>;
     static void setPreviewHandler(PreviewHandler handler);
     static bool hasPreviewHandler();
+
+    // The modal designer on this player's layout (an empty one starts a new report) and data
+    // sources; returns when the designer closes. Each save in the designer hands the layout,
+    // written as saveToBytes() writes it, to onSave, which stores it and returns true, or
+    // returns false when it could not (the designer then says so and keeps the changes). The
+    // player's own layout becomes the saved one. Throws ReportError when no designer is
+    // installed (installReportDesigner() of the designer library).
+    using DesignerSaveHandler = std::function<bool(const QByteArray &layout)>;
+    void designReport(DesignerBans bans, const DesignerSaveHandler &onSave);
+    using DesignerHandler
+        = std::function<void(ReportPlayer &, DesignerBans, const DesignerSaveHandler &)>;
+    static void setDesignerHandler(DesignerHandler handler);
+    static bool hasDesignerHandler();
 
 signals:
     void preparedChanged();
