@@ -396,6 +396,25 @@ double DesignCanvas::snap(double mm) const
     return round2(std::round(mm / m_grid) * m_grid);
 }
 
+void DesignCanvas::ensureVisible(const QRectF &mm)
+{
+    const QRectF view(toView(mm.topLeft()), toView(mm.bottomRight()));
+    const QRectF area = QRectF(viewport()->rect()).adjusted(kDesk, kDesk, -kDesk, -kDesk);
+    auto shift = [](double low, double high, double areaLow, double areaHigh) {
+        if (low < areaLow)
+            return low - areaLow;
+        if (high > areaHigh)
+            return qMin(high - areaHigh, low - areaLow);
+        return 0.0;
+    };
+    horizontalScrollBar()->setValue(
+        horizontalScrollBar()->value()
+        + qRound(shift(view.left(), view.right(), area.left(), area.right())));
+    verticalScrollBar()->setValue(
+        verticalScrollBar()->value()
+        + qRound(shift(view.top(), view.bottom(), area.top(), area.bottom())));
+}
+
 QList<QRectF> DesignCanvas::handleRects(const QRectF &r) const
 {
     const double h = kHandle / 2;

@@ -70,6 +70,8 @@ public:
     ReportBand *bandAt(const QPointF &mm, bool withCaption = true) const;
     ReportObject *objectAt(const QPointF &mm) const;
     double snap(double mm) const;
+    // Scrolls so that an area of the page (mm) is in view.
+    void ensureVisible(const QRectF &mm);
 
     // ---- selection
     QList<ReportObject *> selectedObjects() const { return m_selection; }

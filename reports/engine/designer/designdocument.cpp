@@ -12,7 +12,9 @@ DesignDocument::DesignDocument(QObject *parent)
 
 DesignDocument::~DesignDocument()
 {
-    // Commands refer to the layout; they go first.
+    // Commands refer to the layout; they go first, without telling views that are going too.
+    blockSignals(true);
+    m_stack.blockSignals(true);
     m_stack.clear();
 }
 

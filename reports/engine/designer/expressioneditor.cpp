@@ -203,13 +203,33 @@ void ExpressionEditor::insertItem(QTreeWidgetItem *item)
         return;
     QTextCursor cursor = edExpression->textCursor();
     const bool call = insert.endsWith(QStringLiteral("()"));
-    if (m_mode == Mode::Text)
-        insert = QLatin1Char('[') + insert + QLatin1Char(']');
+    // In a text, outside square brackets, what is inserted becomes an expression of its own.
+    bool bracketed = false;
+    if (m_mode == Mode::Text) {
+        const QString before = expression().left(cursor.position());
+        int depth = 0;
+        QChar quote;
+        for (const QChar ch : before) {
+            if (!quote.isNull()) {
+                if (ch == quote)
+                    quote = QChar();
+            } else if (depth > 0 && (ch == QLatin1Char('"') || ch == QLatin1Char('\''))) {
+                quote = ch;
+            } else if (ch == QLatin1Char('[')) {
+                ++depth;
+            } else if (ch == QLatin1Char(']') && depth > 0) {
+                --depth;
+            }
+        }
+        if (depth == 0) {
+            insert = QLatin1Char('[') + insert + QLatin1Char(']');
+            bracketed = true;
+        }
+    }
     cursor.insertText(insert);
     if (call) {
         // Inside the brackets, ready for the arguments.
-        cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor,
-                            m_mode == Mode::Text ? 2 : 1);
+        cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, bracketed ? 2 : 1);
     }
     edExpression->setTextCursor(cursor);
     edExpression->setFocus();

@@ -87,6 +87,7 @@ PropertyEditor::PropertyEditor(DesignDocument &doc, QWidget *parent)
     m_title->setMargin(4);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,6 +269,8 @@ QWidget *PropertyEditor::createEditor(int section, const PropertyDef *def)
     }
     case PropertyType::Choice: {
         auto *e = new QComboBox(m_body);
+        e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        e->setMinimumContentsLength(6);
         e->addItems(def->choices);
         connect(e, &QComboBox::activated, this, [this, e, id, section](int) {
             if (!m_refreshing)
@@ -279,6 +282,8 @@ QWidget *PropertyEditor::createEditor(int section, const PropertyDef *def)
     case PropertyType::FontFamily: {
         auto *e = new QFontComboBox(m_body);
         e->setEditable(false);
+        e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        e->setMinimumContentsLength(8);
         connect(e, &QFontComboBox::currentFontChanged, this, [this, id, section](const QFont &f) {
             if (!m_refreshing)
                 apply(id, f.family(), section);
@@ -289,6 +294,8 @@ QWidget *PropertyEditor::createEditor(int section, const PropertyDef *def)
     case PropertyType::DataSet:
     case PropertyType::DataField: {
         auto *e = new QComboBox(m_body);
+        e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        e->setMinimumContentsLength(8);
         e->addItem(QString());
         for (const ReportDataSource *s : m_doc.dataSources()) {
             if (def->type == PropertyType::DataSet) {

@@ -297,6 +297,7 @@ void ReportDesigner::createWidgets()
     m_canvas = new DesignCanvas(doc, this);
     m_canvas->setBans(m_bans);
     m_properties = new PropertyEditor(doc, this);
+    m_properties->setMinimumWidth(270);
     m_properties->setBans(m_bans);
     m_dataTree = new DataTree(this);
     m_dataTree->setDataSources(doc.dataSources());
@@ -637,6 +638,7 @@ void ReportDesigner::updatePageTabs()
             m_pageTabs->addTab(name);
     }
     m_pageTabs->setCurrentIndex(m_canvas->pageIndex());
+    m_pageTabs->updateGeometry();
 }
 
 void ReportDesigner::updateProperties()
@@ -716,12 +718,18 @@ void ReportDesigner::reportTreeClicked()
         }
         break;
     }
-    case BandNode:
-        m_canvas->selectBand(reinterpret_cast<ReportBand *>(ptr));
+    case BandNode: {
+        auto *band = reinterpret_cast<ReportBand *>(ptr);
+        m_canvas->selectBand(band);
+        m_canvas->ensureVisible(m_canvas->bandBody(band));
         break;
-    case ObjectNode:
-        m_canvas->selectObjects({reinterpret_cast<ReportObject *>(ptr)});
+    }
+    case ObjectNode: {
+        auto *object = reinterpret_cast<ReportObject *>(ptr);
+        m_canvas->selectObjects({object});
+        m_canvas->ensureVisible(m_canvas->objectRect(object));
         break;
+    }
     }
 }
 

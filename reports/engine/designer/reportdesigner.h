@@ -138,9 +138,11 @@ public:
     QComboBox *cbZoom = nullptr;
     QDoubleSpinBox *ceGrid = nullptr;
 
+    // Closing: a changed report that may be saved asks first ("Save the changes?").
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void createActions();
