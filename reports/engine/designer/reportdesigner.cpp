@@ -150,12 +150,22 @@ void ReportDesigner::createActions()
     actClose = action(QStringLiteral("actClose"), QStringLiteral("Close"),
                       QStringLiteral("Close the designer"));
 
-    actUndo = doc.undoStack().createUndoAction(this, QStringLiteral("Undo"));
-    actUndo->setObjectName(QStringLiteral("actUndo"));
+    // Undo and redo keep their short names on the tool bar; what they would undo is the tip.
+    actUndo = action(QStringLiteral("actUndo"), QStringLiteral("Undo"), QStringLiteral("Undo"));
     actUndo->setShortcut(QKeySequence::Undo);
-    actRedo = doc.undoStack().createRedoAction(this, QStringLiteral("Redo"));
-    actRedo->setObjectName(QStringLiteral("actRedo"));
+    actRedo = action(QStringLiteral("actRedo"), QStringLiteral("Redo"), QStringLiteral("Redo"));
     actRedo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    QUndoStack *stack = &doc.undoStack();
+    connect(actUndo, &QAction::triggered, stack, &QUndoStack::undo);
+    connect(actRedo, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::undoTextChanged, actUndo,
+            [this](const QString &text) { actUndo->setToolTip(QStringLiteral("Undo ") + text); });
+    connect(stack, &QUndoStack::redoTextChanged, actRedo,
+            [this](const QString &text) { actRedo->setToolTip(QStringLiteral("Redo ") + text); });
+    actUndo->setEnabled(stack->canUndo());
+    actRedo->setEnabled(stack->canRedo());
     actCut = action(QStringLiteral("actCut"), QStringLiteral("Cut"),
                     QStringLiteral("Move the selected objects to the clipboard"));
     actCut->setShortcut(QKeySequence::Cut);
