@@ -16,7 +16,7 @@ PACKAGES=(
   python3-openpyxl unrtf chromium-headless-shell
 )
 if [ "${1:-}" = "--packaging" ]; then
-  PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream)
+  PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream debootstrap)
 fi
 
 missing=()
