@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -774,6 +776,77 @@ TEST_F(Designer, BandsGoWhereTheyBelongAndPagesComeAndGo)
     d->actUndo->trigger();
     EXPECT_EQ(d->layout().pages.size(), 2u);
     EXPECT_EQ(d->layout().pages.back()->size(), QSizeF(210, 297));
+}
+
+TEST_F(Designer, NewOpenSaveToFileAndPicturesFromFiles)
+{
+    QTemporaryDir dir;
+    auto d = open();
+    const QByteArray before = xml(d->layout());
+
+    // A file that is no layout is refused; a layout replaces the report, undoably.
+    const QString junk = dir.filePath(QStringLiteral("junk.fr3"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>not a layout</html>");
+    }
+    prompter.files.enqueue(junk);
+    EXPECT_FALSE(d->openFile());
+    EXPECT_EQ(prompter.errors().size(), 1);
+    EXPECT_EQ(xml(d->layout()), before);
+    prompter.files.enqueue(test::TempDatabase::sourceDir()
+                           + QStringLiteral("/reports/engine/tool/samples/invoice.fr3"));
+    EXPECT_TRUE(d->openFile());
+    EXPECT_EQ(d->layout().title, QStringLiteral("Invoice"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Report Designer - Invoice *"));
+    EXPECT_NE(d->layout().findObject(QStringLiteral("AmountInWords")), nullptr);
+    d->actUndo->trigger();
+    EXPECT_EQ(xml(d->layout()), before);
+
+    EXPECT_TRUE(d->newReport());
+    EXPECT_EQ(d->layout().pages.size(), 1u);
+    EXPECT_TRUE(d->layout().pages.front()->bands.empty());
+    d->actUndo->trigger();
+
+    // Without a save handler, Save writes a file, and the file reads back the same.
+    const QString saved = dir.filePath(QStringLiteral("copy"));
+    d->canvas()->selectObjects({object(*d, "Title")});
+    d->canvas()->moveSelection(3, 0);
+    prompter.files.enqueue(saved);
+    EXPECT_TRUE(d->save());
+    EXPECT_FALSE(d->document().isModified());
+    QFile file(saved + QStringLiteral(".fr3"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ReportDocument back;
+    back.loadFromBytes(file.readAll());
+    EXPECT_EQ(xml(back), xml(d->layout()));
+
+    // Pictures: a fixed picture from a file; a file that is no picture is refused.
+    ReportBand *header = band(*d, "Header");
+    ReportObject *picture
+        = d->canvas()->insertObject(DesignCanvas::Tool::Picture, header, QRectF(150, 0, 20, 15));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->name, QStringLiteral("Picture1"));
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(png));
+    auto *load
+        = d->propertyEditor()->findChild<QToolButton *>(QStringLiteral("picture.image.load"));
+    ASSERT_NE(load, nullptr);
+    prompter.clear();
+    prompter.files.enqueue(junk);
+    load->click();
+    EXPECT_EQ(prompter.errors(), QStringList {QStringLiteral("The file is not a picture.")});
+    EXPECT_TRUE(static_cast<PictureObject *>(picture)->imageData.isEmpty());
+    prompter.files.enqueue(png);
+    load->click();
+    EXPECT_EQ(QImage::fromData(static_cast<PictureObject *>(picture)->imageData).size(),
+              QSize(40, 30));
+    EXPECT_EQ(qobject_cast<QLabel *>(d->propertyEditor()->editor(QStringLiteral("picture.image")))
+                  ->text(),
+              QStringLiteral("40 x 30, 1 KB"));
 }
 
 TEST_F(Designer, VariablesAndReportDataDialogsCheckWhatTheyAccept)
