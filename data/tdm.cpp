@@ -15,6 +15,11 @@ Tdm *Tdm::instance()
     return g_instance;
 }
 
+void Tdm::makeCurrent()
+{
+    g_instance = this;
+}
+
 Tdm::Tdm(QObject *parent)
     : QObject(parent)
     , trRead(MainDB, Transaction::Mode::ReadOnly)

@@ -21,6 +21,10 @@ public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
     static Tdm *instance();
+    // Makes this module the one instance() answers. A new module is made current when it is
+    // built; tests that run two workstations (two modules, two connections) in one process
+    // switch between them with this.
+    void makeCurrent();
 
     // Connection and transactions
     Database MainDB;

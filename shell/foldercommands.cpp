@@ -49,7 +49,7 @@ bool sendTo(Dataset &ds, int target)
     return true;
 }
 
-bool sendAllTo(Dataset &ds, int target)
+bool sendAllTo(Dataset &ds, int target, const std::function<bool(int row)> &moves)
 {
     if (!ds.isActive() || ds.isEmpty())
         return false;
@@ -57,6 +57,8 @@ bool sendAllTo(Dataset &ds, int target)
         ds.fetchAll();
         for (int row = 0; row < ds.recordCount(); ++row) {
             ds.setCurrentRow(row); // posts the row changed before
+            if (moves && !moves(row))
+                continue;
             if (isProtected(ds, target)) {
                 prompter().error(protectedRowMessage());
                 break;

@@ -97,7 +97,11 @@ void Tfrmfabrikxmain::pmiSendToClick(int target)
 
 void Tfrmfabrikxmain::pmiSendAllToClick(int target)
 {
-    if (FolderCommands::sendAllTo(*dm()->dtMainHdr, target))
+    // Rows the view's module keeps where they are (receipts made by production) are passed over.
+    Dataset *rows = dm()->dtMainHdr;
+    const ViewModule &module = m_modules.module(m_viewTag);
+    if (FolderCommands::sendAllTo(*rows, target,
+                                  [&](int row) { return module.sendsRow(*rows, row); }))
         ShowView(m_viewTag);
 }
 

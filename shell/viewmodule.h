@@ -133,6 +133,14 @@ public:
         Q_UNUSED(items);
         Q_UNUSED(state);
     }
+    // Whether "Send All To" moves row `row` of the view's rows; a row it keeps is passed over
+    // and stays in its folder.
+    virtual bool sendsRow(const Dataset &rows, int row) const
+    {
+        Q_UNUSED(rows);
+        Q_UNUSED(row);
+        return true;
+    }
 
     // ---- Print and Design of the view: what they hand to the report actions. A request
     // without a slot disables both buttons.

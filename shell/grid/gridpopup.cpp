@@ -129,12 +129,15 @@ void GridPopup::finish(bool notify)
 
 void GridPopup::focusNextField(QWidget *from)
 {
+    // The parts of a composed field (the line edit inside a date or number box) hand the focus
+    // back to the field itself: the next field is the first one after them.
     QWidget *w = from;
     do {
         w = w->nextInFocusChain();
     } while (w != from
-             && !(isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isEnabled()
-                  && w->isVisibleTo(this)));
+             && (from->isAncestorOf(w)
+                 || !(isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isEnabled()
+                      && w->isVisibleTo(this))));
     if (w != from)
         w->setFocus(Qt::TabFocusReason);
 }
