@@ -82,9 +82,9 @@ public:
 
 // A spreadsheet workbook (Office Open XML) with one sheet: the pages one under the other with a
 // page break between them, rows and columns recovered from the text positions (PageGrid).
-// Numbers are written as numbers and dates as dates, with the display format they were printed
-// with; fonts, fills and frames become cell formats; images are placed over the cells. The
-// program offers it as "XLS".
+// Numbers are written as numbers (rounded as printed) and dates as dates, with the display
+// format they were printed with; fonts, fills and frames become cell formats; images are placed
+// over the cells. The program offers it as "XLS".
 class XlsxExporter : public ReportExporter
 {
 public:
@@ -94,6 +94,10 @@ public:
     QString suffix() const override { return QStringLiteral("xlsx"); }
     QStringList write(const PageDocument &doc, const QString &path) const override;
 
+    // The number a cell holds: the value rounded to the decimals its display format shows
+    // (half away from zero, as the text was printed), so that the sheet adds up what the page
+    // shows; the value itself without a format.
+    static double cellNumber(double value, const QString &format);
     // A display format of ours ("#,##0.00", "Net ##0 days;;C.O.D") as a spreadsheet number
     // format: literal text quoted, empty sections spelled out, grouping kept.
     static QString numberFormat(const QString &format);

@@ -2,6 +2,8 @@
 // that PageGrid recovers from the text positions. Values keep their type.
 
 #include "reports/engine/exporters.h"
+
+#include "data/formatstring.h"
 #include "reports/engine/pagegrid.h"
 #include "reports/engine/reporterror.h"
 
@@ -100,6 +102,64 @@ QString numberSection(const QString &section)
     flushNumber();
     flushLiteral();
     return out;
+}
+
+// The section of one of our number formats that prints a value: the negative one for values
+// below 0 when it is not empty, else the first.
+QString sectionFor(const QString &format, double value)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar ch : format) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    sections << current;
+    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty())
+        return sections.at(1);
+    return sections.first();
+}
+
+// How many decimals a format shows of the value: the digit places after its decimal point; -1
+// when it has no digit places at all (text only) or no format is given.
+int shownDecimals(const QString &format, double value)
+{
+    if (format.isEmpty())
+        return -1;
+    const QString section = sectionFor(format, value);
+    QChar quote;
+    bool digits = false;
+    int decimals = 0;
+    bool afterPoint = false;
+    for (const QChar ch : section) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            digits = true;
+            if (afterPoint)
+                ++decimals;
+        } else if (ch == QLatin1Char('.') && digits && !afterPoint) {
+            afterPoint = true;
+        } else if (afterPoint) {
+            break;
+        }
+    }
+    return digits ? decimals : -1;
 }
 
 // A date in the form libxlsxwriter takes.
@@ -403,7 +463,8 @@ private:
                 return;
             }
             default:
-                worksheet_write_number(ws, row, col, v.toDouble(), f);
+                worksheet_write_number(
+                    ws, row, col, XlsxExporter::cellNumber(v.toDouble(), item.displayFormat), f);
                 return;
             }
         }
@@ -470,6 +531,19 @@ QStringList XlsxExporter::write(const PageDocument &doc, const QString &path) co
         throw ReportError(QStringLiteral("The report has no pages to export."));
     XlsxWriter(doc, path).write();
     return {path};
+}
+
+double XlsxExporter::cellNumber(double value, const QString &format)
+{
+    const int decimals = shownDecimals(format, value);
+    if (decimals < 0 || decimals > 12)
+        return value;
+    // Rounded by the same code that printed the text.
+    const QString plain = decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                       : QStringLiteral("0");
+    bool ok = false;
+    const double shown = formatFloat(plain, value).toDouble(&ok);
+    return ok ? shown : value;
 }
 
 QString XlsxExporter::numberFormat(const QString &format)

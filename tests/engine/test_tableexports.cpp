@@ -146,6 +146,26 @@ TEST(SpreadsheetFormats, OurFormatsAsSpreadsheetFormats)
         {"d.M.yy hh:mm", "d.m.yy hh:mm"}, {"hh:mm:ss.zzz", "hh:mm:ss.000"},
         {"h:mm AP", "h:mm AM/PM"},        {"'Week of' dd MMM", "\"Week of \"dd mmm"},
     };
+    // A cell holds the number as printed.
+    const struct
+    {
+        double value;
+        const char *format;
+        double cell;
+    } cells[] = {
+        {3276.398915, "#,##0.00", 3276.40},
+        {-89.164225, "#,##0.00", -89.16},
+        {2.5, "#,##0", 3},
+        {-2.5, "0;(0)", -3},
+        {1.23456, "#,##0.####", 1.2346},
+        {30, "Net ##0 days;;C.O.D", 30},
+        {0.125, "", 0.125},
+        {7.5, "C.O.D", 7.5},
+        {1234.5678, "'Total: '0.0", 1234.6},
+    };
+    for (const auto &c : cells)
+        EXPECT_DOUBLE_EQ(XlsxExporter::cellNumber(c.value, QString::fromLatin1(c.format)), c.cell)
+            << c.value << " " << c.format;
     for (const auto &c : dates)
         EXPECT_EQ(XlsxExporter::dateFormat(QString::fromLatin1(c.ours)),
                   QString::fromLatin1(c.theirs))
@@ -210,7 +230,7 @@ TEST_F(TableExports, SpreadsheetCellsAreTyped)
         {"Orders of May", "str", "General"},
         {"00017", "str", "General"},
         {"1234.5", "float", "#,##0.00"},
-        {"99.999", "float", "#,##0.00"},
+        {"100", "int", "#,##0.00"}, // 99.999 as printed: "100.00"
         {"2024-05-06 00:00:00", "datetime", "dd/mm/yyyy"},
         {"2024-05-31 00:00:00", "datetime", "dd/mm/yyyy"},
         {"Amount in words: 99.999", "str", "General"},
@@ -223,7 +243,7 @@ TEST_F(TableExports, SpreadsheetCellsAreTyped)
     }
     // One sheet, the pages one under the other: the second order below the first, in the same
     // columns; the title repeats on page 2.
-    const QJsonObject a = byValue.value("1234.5"), b = byValue.value("99.999");
+    const QJsonObject a = byValue.value("1234.5"), b = byValue.value("100");
     EXPECT_EQ(a.value("column"), b.value("column"));
     EXPECT_GT(b.value("row").toInt(), a.value("row").toInt());
     int titles = 0;

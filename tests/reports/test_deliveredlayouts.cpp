@@ -351,8 +351,8 @@ TEST_F(DeliveredLayouts, InvoiceExportsReadBack)
             ASSERT_FALSE(c.isEmpty()) << t.label;
             EXPECT_EQ(c.value("type").toString(), QStringLiteral("float")) << t.label;
             EXPECT_EQ(c.value("format").toString(), QStringLiteral("#,##0.00")) << t.label;
-            EXPECT_NEAR(c.value("value").toString().toDouble(),
-                        s.value(QLatin1String(t.column)).toDouble(), 0.005)
+            EXPECT_DOUBLE_EQ(c.value("value").toString().toDouble(),
+                             s.value(QLatin1String(t.column)).toDouble())
                 << t.label;
         }
         const QJsonObject date = rightOf(QStringLiteral("Invoice Date"));
