@@ -249,6 +249,13 @@ TEST_F(DeliveredLayouts, EverySlotPrintsItsDocumentOrList)
          {}},
         {306, 0, 1, {"Item Received Summary", "STL-BAR40", "Timber Yard Kulim", "Receipts:"}, {}},
         {307, 0, 1, {"Item Issued Summary", "Maintenance", "WO 5012", "Issues: 2"}, {}},
+        {308,
+         0,
+         1,
+         {"Work Order Summary", "5012", "IN PROCESS", "Drive shaft 32 mm", "3,090.00", "1,230.00",
+          "Work orders: 1", "1. Folder = 1"},
+         {}},
+        {309, 0, 1, {"Work Order Transactions", "Sqn 2 CNC-TURN", "Transactions: 2"}, {}},
     };
     for (const auto &c : cases) {
         const QString pdf = out(QStringLiteral("slot%1%2.pdf")
