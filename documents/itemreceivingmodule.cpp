@@ -43,6 +43,17 @@ QList<PopupColumn> ItemReceivingModule::popupColumns(Tfrmfabrikxmain &w)
     return {{tagNumber(ViewTag::ItemReceiving), QStringLiteral("ISSUEQTY"), panel}};
 }
 
+void ItemReceivingModule::adjustRules(ViewRules &rules, const ViewState &state) const
+{
+    // The grid's own keys on the issues level would delete any issue, production's too, and
+    // leave the receipt's issued total as it was read; an issue has no update statement. So the
+    // level is read only and its rows go through "Delete Selected Title" alone.
+    if (state.focus.tag == tagNumber(ViewTag::ItemIssues)) {
+        rules.focusedEditable = false;
+        rules.detailInsertDelete = false;
+    }
+}
+
 void ItemReceivingModule::adjustSendTo(SendToMenu &menu, const ViewState &state) const
 {
     // Receipts made elsewhere (by production) stay where they are.

@@ -13,8 +13,9 @@ class IssuePanel;
 // receipt drops down the issue panel (the catalogue keeps that column to the default folder);
 // receipts and issues that production made (TRANTYPE other than "Inventory") stay where they
 // are, so Send To is disabled on them, Send All To passes them over and such an issue cannot be
-// deleted. Everything else (statements, columns, the issued total read again after a deletion,
-// the report slot) is the catalogue's declaration of the view.
+// deleted. Issues are deleted only through the detail-row menu (which keeps that rule and reads
+// the receipt again) and never changed in place. Everything else (statements, columns, the issued
+// total read again after a deletion, the report slot) is the catalogue's declaration of the view.
 class ItemReceivingModule : public ViewModule
 {
 public:
@@ -28,6 +29,7 @@ public:
 
     QList<PopupColumn> popupColumns(Tfrmfabrikxmain &w) override;
 
+    void adjustRules(ViewRules &rules, const ViewState &state) const override;
     void adjustSendTo(SendToMenu &menu, const ViewState &state) const override;
     void adjustDetailMenu(DetailMenuItems &items, const ViewState &state) const override;
     bool sendsRow(const Dataset &rows, int row) const override;

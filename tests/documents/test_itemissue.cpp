@@ -354,6 +354,11 @@ TEST_F(ItemIssueTest, ProductionRowsStayWhereTheyAre)
     // here; deleting one reads the receipt again.
     ASSERT_TRUE(view.rows().locate(QStringLiteral("KEYID"), kReceipt));
     w->setFocusedLevel(420);
+    // The menu is the only way: the grid's own keys neither delete nor add issues, and an issue
+    // cannot be changed in place.
+    EXPECT_FALSE(view.issues->isNavigatorButtonEnabled(NavigatorButton::Delete));
+    EXPECT_FALSE(view.issues->isNavigatorButtonEnabled(NavigatorButton::Insert));
+    EXPECT_FALSE(view.issues->isEditable());
     for (qint64 issue : {productionIssue, ownIssue}) {
         SCOPED_TRACE(issue);
         ASSERT_TRUE(dm.dtCoreDet->locate(QStringLiteral("KEYID"), issue));
