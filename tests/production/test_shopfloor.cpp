@@ -11,6 +11,7 @@
 #include "production/tfrmreceiveprocess.h"
 #include "tests/masters/uitestsupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -71,6 +72,12 @@ TEST_F(StartProcessEditorTest, TheListOffersOnlyTheFlowOfWorkOrdersOnTheFloor)
         entries << list->entryText(i, QStringLiteral("KEYID")) + QLatin1Char('/')
                 + list->entryText(i, QStringLiteral("PROCESSID"));
     EXPECT_EQ(entries, (QStringList {"8001/CUT", "8001/SEW", "8002/CUT", "8002/SEW"}));
+    if (!qEnvironmentVariableIsEmpty("KX_SCREENSHOT_DIR")) {
+        e->show();
+        list->showPopup();
+        kx::test::screenshot(list->view()->window(), QStringLiteral("start-process-list"));
+        list->hidePopup();
+    }
     e->tbCloseClick();
     EXPECT_FALSE(dm.dtTemp->isActive()); // the list is closed with the editor
 }
@@ -565,6 +572,41 @@ TEST_F(TransactionMenuTest, DeletingAnOutputOrAReceiptReloadsTheTotals)
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM WORKORDERDETOUT")), 0);
     EXPECT_DOUBLE_EQ(dm.dtMainHdr->value(QStringLiteral("TOTOUTQTY")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(dm.dtMainHdr->value(QStringLiteral("TOTOUTCOST")).toDouble(), 0);
+}
+
+TEST_F(TransactionMenuTest, TheProceduresTakeTheirValuesInTheirOrder)
+{
+    // The procedures read the product from the work order itself, so a swap among these values
+    // would go unnoticed by the figures: the order is the procedures' interface.
+    output(9102, 2, QStringLiteral("In Process"), moment("2024-05-06 10:00"));
+    child(9201, 9102, 1);
+    showTransactions();
+    focus(643, 9201);
+    Dataset &t = *dm.dtMainHdr;
+    Dataset &o = *dm.dtCoreDet;
+    const auto v = [](const Dataset &of, const char *field) {
+        return of.value(QString::fromLatin1(field));
+    };
+    EXPECT_EQ(WOTranCommands::childCostArguments(o, *dm.dtCoreDet2),
+              (QVariantList {9201, 9001, QStringLiteral("Hours"), v(o, "RATE"), v(o, "OUTQTY")}));
+    const QVariantList finalize = WOTranCommands::finalizeArguments(t, o, QStringLiteral("Scrap"));
+    EXPECT_EQ(
+        finalize,
+        (QVariantList {9102, 9001, v(o, "OUTQTY"), QStringLiteral("Scrap"), v(t, "WORKORDERNO"),
+                       QStringLiteral("CHAIR"), v(t, "BUYPRICE"), v(t, "WORKORDERNO"),
+                       QStringLiteral("PCS"), QStringLiteral("N"), v(t, "LASTID")}));
+    EXPECT_EQ(v(t, "LASTID").toLongLong(), 9102);
+
+    ASSERT_TRUE(openCell(endColumn, 9001));
+    const QVariantList end = endPanel->endProcessArguments(t);
+    closePanel(endPanel, PopupResult::Cancel);
+    ASSERT_EQ(end.size(), 15);
+    EXPECT_EQ(
+        end.mid(9),
+        (QVariantList {v(t, "WORKORDERNO"), QStringLiteral("CHAIR"), QStringLiteral("Oak chair"),
+                       v(t, "BUYPRICE"), QStringLiteral("PCS"), v(t, "LASTID")}));
+    EXPECT_EQ(end.at(0).toLongLong(), 9001);
+    EXPECT_EQ(end.at(5), v(t, "JOBNO"));
 }
 
 // --------------------------------------------------------------------------- Mat Receiving
