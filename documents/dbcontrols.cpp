@@ -265,8 +265,13 @@ bool DbEdit::commit()
 bool DbEdit::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == m_edit) {
-        if (e->type() == QEvent::FocusIn && !m_changed) {
-            m_edit->setText(shownText(true));
+        if (e->type() == QEvent::FocusIn) {
+            if (!m_changed)
+                m_edit->setText(shownText(true));
+            // Taken by the keyboard or from code, the whole text is selected so that typing
+            // replaces it; a click places the cursor.
+            if (static_cast<QFocusEvent *>(e)->reason() != Qt::MouseFocusReason)
+                m_edit->selectAll();
         } else if (e->type() == QEvent::FocusOut) {
             if (m_changed)
                 commit();
@@ -418,6 +423,13 @@ bool DbComboBox::commit()
     if (!m_changed || !isEditable())
         return true;
     return choose(currentText());
+}
+
+void DbComboBox::focusInEvent(QFocusEvent *e)
+{
+    QComboBox::focusInEvent(e);
+    if (isEditable() && e->reason() != Qt::MouseFocusReason)
+        lineEdit()->selectAll();
 }
 
 void DbComboBox::focusOutEvent(QFocusEvent *e)

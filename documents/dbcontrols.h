@@ -161,6 +161,7 @@ signals:
     void valueChosen(const QString &text);
 
 protected:
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void showValue() override;
 

@@ -6,8 +6,10 @@
 #include "masters/cardview.h"
 #include "masters/uierror.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -446,6 +448,9 @@ bool CardArea::openEditor(int row)
     placeEditor();
     w->show();
     w->setFocus();
+    // The whole value is selected: typing replaces it, the arrows keep it.
+    if (auto *le = qobject_cast<QLineEdit *>(w))
+        le->selectAll();
     viewport()->update();
     return true;
 }
@@ -555,17 +560,83 @@ void CardArea::moveEditorOn()
     viewport()->update();
 }
 
+int CardArea::editableRowFrom(int record, int from, int step) const
+{
+    const int last = isExpanded(record) ? int(m_rows.size()) - 1 : 0;
+    for (int r = from; r >= 0 && r <= last; r += step)
+        if (rowEditable(r))
+            return r;
+    return -1;
+}
+
+void CardArea::moveEditorBy(int step, bool acrossCards)
+{
+    const int record = m_view->currentRecord();
+    const int row = editableRowFrom(record, m_focusRow + step, step);
+    if (row >= 0) {
+        // What was typed is written first; a refused value keeps the user in the cell.
+        if (commitEditor())
+            openEditor(row);
+        return;
+    }
+    const int target = record + step;
+    if (!acrossCards || target < 0 || target >= m_view->cardCount())
+        return; // the first or last field: the editor stays open, nothing is lost
+    const int from = m_focusRow;
+    // Moving to the other card posts this one (after its check); a refusal keeps the user here.
+    if (!m_view->setCurrentRecord(target)) {
+        if (!m_editor)
+            openEditor(from);
+        return;
+    }
+    const int first = step > 0 ? editableRowFrom(target, 0, 1)
+                               : editableRowFrom(target, int(m_rows.size()) - 1, -1);
+    if (first < 0 || !openEditor(first)) {
+        m_focusRow = 0;
+        setFocus();
+    }
+    viewport()->update();
+}
+
+bool CardArea::openListEditor(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].editor != CardEditor::FixedList)
+        return false;
+    if (!openEditor(row))
+        return false;
+    if (auto *cb = qobject_cast<QComboBox *>(m_editor.data()))
+        cb->showPopup();
+    return true;
+}
+
 bool CardArea::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj != m_editor)
         return QAbstractScrollArea::eventFilter(obj, e);
     if (e->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
         const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
         const bool memo = qobject_cast<QPlainTextEdit *>(m_editor.data()) != nullptr;
-        if (enter && (!memo || ke->modifiers() & Qt::ControlModifier)) {
+        if (enter && (!memo || mods & Qt::ControlModifier)) {
             if (commitEditor())
                 moveEditorOn();
+            return true;
+        }
+        // Tab and Shift+Tab go from field to field and on to the next or previous card; Up and
+        // Down go to the field above or below (a memo keeps them for its lines, and Alt+Down
+        // opens a fixed list). Each writes what was typed before it moves.
+        if (ke->key() == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            moveEditorBy(mods & Qt::ShiftModifier ? -1 : 1, true);
+            return true;
+        }
+        if (ke->key() == Qt::Key_Backtab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            moveEditorBy(-1, true);
+            return true;
+        }
+        if ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) && !memo
+            && mods == Qt::NoModifier) {
+            moveEditorBy(ke->key() == Qt::Key_Down ? 1 : -1, false);
             return true;
         }
         if (ke->key() == Qt::Key_Escape) {
@@ -574,7 +645,12 @@ bool CardArea::eventFilter(QObject *obj, QEvent *e)
         }
     } else if (e->type() == QEvent::FocusOut) {
         auto *fe = static_cast<QFocusEvent *>(e);
-        if (fe->reason() != Qt::PopupFocusReason && !m_committing && !commitEditor()) {
+        // A list dropping down takes the focus into a window of the editor's own: the editor
+        // stays open.
+        bool inEditor = false;
+        for (QWidget *w = QApplication::focusWidget(); w && !inEditor; w = w->parentWidget())
+            inEditor = w == m_editor;
+        if (fe->reason() != Qt::PopupFocusReason && !inEditor && !m_committing && !commitEditor()) {
             m_refusedRecently = true;
             QTimer::singleShot(0, this, [this] {
                 m_refusedRecently = false;
@@ -607,6 +683,8 @@ void CardArea::mousePressEvent(QMouseEvent *e)
     const CardRowDecl &d = m_rows[h.row];
     if (d.editor == CardEditor::Hyperlink && e->modifiers() & Qt::ControlModifier)
         m_view->openHyperlink(h.record, d.field);
+    else if (h.value && d.editor == CardEditor::FixedList)
+        openListEditor(h.row); // a click on a fixed list drops it down
     else if (h.value)
         openEditor(h.row);
     viewport()->update();
@@ -639,6 +717,25 @@ void CardArea::keyPressEvent(QKeyEvent *e)
 {
     const int record = m_view->currentRecord();
     const int rows = isExpanded(record) ? int(m_rows.size()) : 1;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    // Alt+Down and F4 drop a fixed list down.
+    if ((e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && mods == Qt::AltModifier))
+        && openListEditor(m_focusRow))
+        return;
+    // Typing on a focused text or number field starts editing it with what was typed.
+    if (m_editor && !e->text().isEmpty()) {
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(m_editor, &copy);
+        return;
+    }
+    if (!e->text().isEmpty() && e->text().at(0).isPrint()
+        && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && m_focusRow < rows
+        && rowEditable(m_focusRow) && m_rows[m_focusRow].editor != CardEditor::FixedList
+        && openEditor(m_focusRow)) {
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(m_editor, &copy);
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Up:
         m_focusRow = std::max(0, m_focusRow - 1);

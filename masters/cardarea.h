@@ -78,6 +78,13 @@ private:
     void setEditorText(const QString &text);
     QVariant valueFromEditor() const;
     void moveEditorOn();
+    // The first editable row of a card from `from` in the direction of step (1 or -1); -1 none.
+    int editableRowFrom(int record, int from, int step) const;
+    // Tab, Shift+Tab, Up and Down in an open editor: to the next or previous editable row of
+    // the card, and with acrossCards on to the next or previous card at its ends.
+    void moveEditorBy(int step, bool acrossCards);
+    // Opens the editor of a fixed-list row with its list dropped down.
+    bool openListEditor(int row);
 
     CardView *m_view;
     QVector<CardRowDecl> m_rows;

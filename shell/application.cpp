@@ -38,7 +38,8 @@ int runApplication(int argc, char *argv[], ViewModuleRegistry &modules)
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fabrion Kx"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fabrion Kx"));
+    // No display name: the window system would append it to every window title, and the
+    // titles are fixed ("Fabrion Kx - Home").
     QApplication::setApplicationVersion(QStringLiteral(KX_VERSION_STRING));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.fabrionkx.fabrionkx"));
     // Beside the program when run from the build folder, the user's data folder when installed.

@@ -106,6 +106,8 @@ void Tfrmfabrikxmain::btnLogOffClick()
     btnLogOff->hide();
     setWindowTitle(QStringLiteral("Fabrion Kx - Home"));
     edUserId->setFocus();
+    // The ID typed next replaces the one still standing in the box.
+    edUserId->selectAll();
 }
 
 void Tfrmfabrikxmain::changePasswordClick()

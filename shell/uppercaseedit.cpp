@@ -1,5 +1,7 @@
 #include "shell/uppercaseedit.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QValidator>
@@ -21,7 +23,28 @@ public:
     void fixup(QString &input) const override { input = input.toUpper(); }
 };
 
+// Selects the whole text when the box takes the focus by the keyboard or from code, so that
+// what is typed next replaces it. A mouse click places the cursor as usual.
+class SelectOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(e)->reason() != Qt::MouseFocusReason)
+            if (auto *ed = qobject_cast<QLineEdit *>(obj))
+                ed->selectAll();
+        return false;
+    }
+};
+
 } // namespace
+
+void selectTextOnFocus(QLineEdit *ed)
+{
+    ed->installEventFilter(new SelectOnFocus(ed));
+}
 
 QLineEdit *makeUpperCaseEdit(QWidget *parent, const QString &objectName, int maxLength)
 {
@@ -29,6 +52,10 @@ QLineEdit *makeUpperCaseEdit(QWidget *parent, const QString &objectName, int max
     ed->setObjectName(objectName);
     ed->setMaxLength(maxLength);
     ed->setValidator(new UpperCaseValidator(ed));
+    // A validator that changes the typed text (a lower-case letter) makes the box forget that
+    // it was edited; what the user typed always counts as a change.
+    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed] { ed->setModified(true); });
+    selectTextOnFocus(ed);
     // Text set from code passes no validator: keep it upper case too.
     QObject::connect(ed, &QLineEdit::textChanged, ed, [ed](const QString &text) {
         const QString upper = text.toUpper();

@@ -7,6 +7,9 @@
 #include "tests/masters/uitestsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
@@ -250,6 +253,129 @@ TEST_F(StdListTest, BlankItemCodeIsRefusedInTheCellAndOnPost)
     EXPECT_TRUE(prompts.errors().isEmpty());
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT KEYFOLDER FROM ITEM WHERE ITEMCODE='WASHER-6'")).toInt(), 1);
+}
+
+// Keys go to whichever widget has the focus, as a user's typing does.
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
+}
+
+TEST_F(StdListTest, TabEnterUpAndDownMoveBetweenFieldsKeepingEveryKeystroke)
+{
+    addCustomer(6201, "Zed Trading", 10);
+    TfrmStdList form(nullptr, 0, QString(), QStringLiteral("My Customer"), 10);
+    form.setUp();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    CardView *cv = form.cardView();
+    cv->navigatorClick(CardNavButton::Insert); // the new card comes first
+    ASSERT_EQ(cv->editingField(), QStringLiteral("CUSTOMERNAME"));
+    type(QStringLiteral("acme ltd"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD1"));
+    type(QStringLiteral("1 mill road"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD2"));
+    type(QStringLiteral("unit 4"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD1"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD3"));
+    type(QStringLiteral("springfield"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("BILLTOADD2"));
+    type(QStringLiteral("unit 5")); // the field's text is selected: typing replaces it
+    key(Qt::Key_Tab);
+    const QStringList fields = {QStringLiteral("CUSTOMERNAME"), QStringLiteral("BILLTOADD1"),
+                                QStringLiteral("BILLTOADD2"), QStringLiteral("BILLTOADD3")};
+    const QStringList typed = {QStringLiteral("acme ltd"), QStringLiteral("1 mill road"),
+                               QStringLiteral("unit 5"), QStringLiteral("springfield")};
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(dm.dtStdList->value(fields[i]).toString(), typed[i]) << fields[i].toStdString();
+
+    // Up on the first field and Down on the last stay in the field.
+    ASSERT_TRUE(cv->editCell(QStringLiteral("CUSTTEL")));
+    key(Qt::Key_Up);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("CUSTTEL"));
+
+    // Tab on the card's last field goes on to the next card and stores this one; Shift+Tab on
+    // the first field comes back to the last field of the card before.
+    ASSERT_TRUE(cv->editCell(QStringLiteral("WEBSITE")));
+    type(QStringLiteral("acme.example"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("WEBSITE"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cv->currentRecord(), 1);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("CUSTTEL"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLTOADD2 || '/' || WEBSITE FROM CUSTOMER "
+                                    "WHERE CUSTOMERNAME='acme ltd'"))
+                  .toString(),
+              QStringLiteral("unit 5/acme.example"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cv->currentRecord(), 0);
+    EXPECT_EQ(cv->editingField(), QStringLiteral("WEBSITE"));
+
+    // With no field open, typing on the focused field starts editing it with what was typed.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(cv->activeEditor(), nullptr);
+    key(Qt::Key_Up);
+    type(QStringLiteral("SHIP"));
+    EXPECT_EQ(cv->editingField(), QStringLiteral("SHIPTOADD3"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(cv->activeEditor())->text(), QStringLiteral("SHIP"));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StdListTest, FixedListsDropDownByMouseAndKeyboard)
+{
+    exec(QStringLiteral("INSERT INTO PROCESS (KEYID, PROCESSID, UOM, KEYFOLDER) "
+                        "VALUES (6301, 'CUT', 'Minutes', 1)"));
+    TfrmStdList form(nullptr, 0, QString(), QStringLiteral("My Processes"), 60);
+    form.setUp();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    CardView *cv = form.cardView();
+    const auto dropped = [cv] {
+        auto *cb = qobject_cast<QComboBox *>(cv->activeEditor());
+        return cb && cb->view()->isVisible();
+    };
+
+    // Down from the field above opens the list's field closed; Alt+Down drops it down and the
+    // keyboard chooses in it.
+    ASSERT_TRUE(cv->editCell(QStringLiteral("RATE")));
+    key(Qt::Key_Down);
+    ASSERT_EQ(cv->editingField(), QStringLiteral("UOM"));
+    EXPECT_FALSE(dropped());
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(dropped());
+    auto *cb = qobject_cast<QComboBox *>(cv->activeEditor());
+    QTest::keyClick(cb->view(), Qt::Key_Down);
+    QTest::keyClick(cb->view(), Qt::Key_Return);
+    EXPECT_EQ(dm.dtStdList->value(QStringLiteral("UOM")).toString(), QStringLiteral("Hours"));
+
+    // On the focused field without an editor, Alt+Down drops the list down too.
+    QTRY_VERIFY(cv->activeEditor() == nullptr);
+    key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(dropped());
+    qobject_cast<QComboBox *>(cv->activeEditor())->hidePopup();
+    cv->cancelEditor();
+
+    // A click on the field drops it down at once.
+    ASSERT_TRUE(cv->editCell(QStringLiteral("UOM")));
+    const QPoint at = cv->activeEditor()->geometry().center();
+    cv->cancelEditor();
+    auto *area = cv->findChild<QAbstractScrollArea *>();
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(dropped());
+    qobject_cast<QComboBox *>(cv->activeEditor())->hidePopup();
 }
 
 TEST_F(StdListTest, PickerListsOnlyTheDefaultFolderAndTitlesByCaller)

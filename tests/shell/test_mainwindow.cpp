@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kx;
@@ -62,20 +63,48 @@ TEST_F(MainWindowTest, LogInValidAndInvalid)
     EXPECT_FALSE(w->navigation->isItemVisible(70));
 }
 
-TEST_F(MainWindowTest, LeavingThePasswordBoxAfterAChangeLogsIn)
+// Typed with real keys: lower-case letters go through the box's upper-case validator, which
+// must not make the box forget that it was changed.
+TEST_F(MainWindowTest, LogInTypedInLowerCaseWithEnterAndByLeavingTheBox)
 {
-    w->edUserId->setText(QStringLiteral("ADMIN"));
-    w->edPassword->setText(QStringLiteral("NOPE"));
-    w->edPassword->setModified(true); // as typing does
-    w->edPasswordExit();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->edUserId->setFocus();
+    QTest::keyClicks(w->edUserId, QStringLiteral("admin"));
+    QTest::keyClick(w->edUserId, Qt::Key_Return);
+    EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(w->edPassword->hasFocus());
+
+    // A wrong password left by Tab: the access-denied text, still on the log-in page.
+    QTest::keyClicks(w->edPassword, QStringLiteral("nope"));
+    QTest::keyClick(w->edPassword, Qt::Key_Tab);
     EXPECT_EQ(prompter.errors(), QStringList {Tfrmfabrikxmain::accessDeniedMessage()});
+    EXPECT_EQ(w->pcMain->currentIndex(), 0);
+    EXPECT_TRUE(w->edPassword->text().isEmpty());
     prompter.clear();
-    w->edPasswordExit(); // unchanged since: nothing happens
+    w->edPassword->setFocus();
+    QTest::keyClick(w->edPassword, Qt::Key_Return); // nothing typed since: nothing happens
     EXPECT_TRUE(prompter.shown.isEmpty());
-    w->edPassword->setText(SchemaInstaller::adminPassword());
-    w->edPassword->setModified(true);
-    w->edPasswordExit();
+
+    // The right password in lower case and Enter logs in.
+    QTest::keyClicks(w->edPassword, SchemaInstaller::adminPassword().toLower());
+    QTest::keyClick(w->edPassword, Qt::Key_Return);
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w->pcMain->currentIndex(), 1);
+
+    // After Log Off the user ID box holds the focus with its text selected: typing the ID
+    // again replaces it instead of appending to it.
+    w->btnLogOffClick();
+    EXPECT_TRUE(w->edUserId->hasFocus());
+    EXPECT_EQ(w->edUserId->selectedText(), QStringLiteral("ADMIN"));
+    QTest::keyClicks(w->edUserId, QStringLiteral("admin"));
+    EXPECT_EQ(w->edUserId->text(), QStringLiteral("ADMIN"));
+    QTest::keyClick(w->edUserId, Qt::Key_Return);
+    QTest::keyClicks(w->edPassword, SchemaInstaller::adminPassword().toLower());
+    QTest::keyClick(w->edPassword, Qt::Key_Return);
+    EXPECT_EQ(w->pcMain->currentIndex(), 1);
+    EXPECT_EQ(session().currentUserId, QStringLiteral("ADMIN"));
 }
 
 TEST_F(MainWindowTest, ChangePasswordSuccessAndDenial)
