@@ -13,7 +13,7 @@
 // Every figure is the best of several runs, wall-clock and processor time each; the ratios are
 // against the bare loop of the same statement, and growth is full size against a tenth.
 //
-//   bench_views [--runs N] [--scales 1,10] [--only floors]
+//   bench_views [--runs N] [--scales 1,10] [--only floors|window]
 #include "bench/benchdata.h"
 #include "data/appglobals.h"
 #include "data/dataset.h"
@@ -431,12 +431,12 @@ int main(int argc, char **argv)
         if (args.size() == 3 && args[1] == QLatin1String("--memory-child"))
             return memoryChild(args[2].toInt());
         QList<int> scales = {1, 10};
-        bool floorsOnly = false;
+        QString only; // floors, window: that part alone (for profiling)
         for (int i = 1; i + 1 < args.size(); ++i) {
             if (args[i] == QLatin1String("--runs"))
                 g_runs = std::max(1, args[i + 1].toInt());
-            if (args[i] == QLatin1String("--only") && args[i + 1] == QLatin1String("floors"))
-                floorsOnly = true;
+            if (args[i] == QLatin1String("--only"))
+                only = args[i + 1];
             if (args[i] == QLatin1String("--scales")) {
                 scales.clear();
                 for (const QString &s : args[i + 1].split(QLatin1Char(',')))
@@ -445,11 +445,13 @@ int main(int argc, char **argv)
         }
         for (int scale : scales) {
             std::fprintf(stderr, "scale %d: floors and datasets\n", scale);
-            measureFloors(scale);
-            if (floorsOnly)
-                continue;
+            if (only.isEmpty() || only == QLatin1String("floors"))
+                measureFloors(scale);
             std::fprintf(stderr, "scale %d: main window\n", scale);
-            measureWindow(scale);
+            if (only.isEmpty() || only == QLatin1String("window"))
+                measureWindow(scale);
+            if (!only.isEmpty())
+                continue;
             std::fprintf(stderr, "scale %d: memory\n", scale);
             measureMemory(scale);
         }
