@@ -142,20 +142,10 @@ void EndProcessPanel::buildUi()
            QStringLiteral("Free numeric field to keep any extra numeric information"));
     form->addRow(QStringLiteral("User Defined Num"), ceUserNum);
 
-    auto *buttons = new QHBoxLayout;
-    outer->addLayout(buttons);
-    const auto button = [&](const char *name, const char *caption, const QString &hint) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch(1);
-    btnOK = button("btnOK", "OK", QStringLiteral("Confirm Selection"));
-    btnCancel = button("btnCancel", "Cancel", QStringLiteral("Ignore Selection"));
-    btnHelp = button("btnHelp", "Help", QString());
+    const PanelButtons panelButtons = addPanelButtons(this, outer);
+    btnOK = panelButtons.ok;
+    btnCancel = panelButtons.cancel;
+    btnHelp = panelButtons.help;
 
     QWidget *order[] = {edUserID,   deEndDate, ceEndQty, cbEndType, beRemark,
                         edUserText, ceUserNum, btnOK,    btnCancel, btnHelp};

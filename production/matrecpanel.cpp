@@ -157,20 +157,10 @@ void MatRecPanel::buildUi()
     number(edwomatusernum, "edwomatusernum", "User Defined Num", kQtyFormat,
            QStringLiteral("Free numeric field to keep any extra numeric information"));
 
-    auto *buttons = new QHBoxLayout;
-    outer->addLayout(buttons);
-    const auto button = [&](const char *name, const char *caption, const QString &hint) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch(1);
-    btnOK = button("btnOK", "OK", QStringLiteral("Confirm Selection"));
-    btnCancel = button("btnCancel", "Cancel", QStringLiteral("Ignore Selection"));
-    btnHelp = button("btnHelp", "Help", QString());
+    const PanelButtons panelButtons = addPanelButtons(this, outer);
+    btnOK = panelButtons.ok;
+    btnCancel = panelButtons.cancel;
+    btnHelp = panelButtons.help;
 
     QWidget *order[] = {edwomatuserid,  edwomatitemcode, edwomatitemdesc, edwomatitemdesc1,
                         edwomatitemuom, cewomatitemrate, cewomatrecqty,   edwomatusertext,

@@ -1,4 +1,5 @@
 #include "production/processflowpanel.h"
+#include "shell/grid/popuppanel.h"
 
 #include "data/dataset.h"
 #include "data/prompter.h"
@@ -106,20 +107,10 @@ void ProcessFlowPanel::buildUi()
     lvProcess->setColumnWidth(1, 110);
     outer->addWidget(lvProcess, 1);
 
-    auto *buttons = new QHBoxLayout;
-    outer->addLayout(buttons);
-    const auto button = [&](const char *name, const char *caption, const QString &hint) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch(1);
-    btnOK = button("btnOK", "OK", QStringLiteral("Confirm Selection"));
-    btnCancel = button("btnCancel", "Cancel", QStringLiteral("Ignore Selection"));
-    btnHelp = button("btnHelp", "Help", QString());
+    const PanelButtons panelButtons = addPanelButtons(this, outer);
+    btnOK = panelButtons.ok;
+    btnCancel = panelButtons.cancel;
+    btnHelp = panelButtons.help;
 
     connect(cbTemplateNo, &QComboBox::currentIndexChanged, this,
             [this] { cbTemplateNoPropertiesChange(); });

@@ -88,20 +88,10 @@ void ProcMatPanel::buildUi()
     ceRate->setToolTip(QStringLiteral("Rate or unit price of the material"));
     form->addRow(QStringLiteral("Rate"), ceRate);
 
-    auto *buttons = new QHBoxLayout;
-    outer->addLayout(buttons);
-    const auto button = [&](const char *name, const char *caption, const QString &hint) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch(1);
-    btnOK = button("btnOK", "OK", QStringLiteral("Confirm Selection"));
-    btnCancel = button("btnCancel", "Cancel", QStringLiteral("Ignore Selection"));
-    btnHelp = button("btnHelp", "Help", QString());
+    const PanelButtons panelButtons = addPanelButtons(this, outer);
+    btnOK = panelButtons.ok;
+    btnCancel = panelButtons.cancel;
+    btnHelp = panelButtons.help;
 
     setTabOrder(edItemCode, edDesc);
     setTabOrder(edDesc, edDesc1);

@@ -6,7 +6,9 @@
 #include "shell/grid/gridview.h"
 #include "shell/grid/popupfield.h"
 
+#include <QBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 
 namespace kx {
 
@@ -70,6 +72,26 @@ void attachPopupPanel(PopupPanel *panel, PopupField *field, Dataset *rows)
     field->onCloseQuery = [panel, data](PopupField &, PopupResult result) {
         return !data || closePanel(*panel, *data, result);
     };
+}
+
+PanelButtons addPanelButtons(QWidget *panel, QBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    layout->addLayout(row);
+    row->addStretch(1);
+    const auto button = [&](const char *name, const char *caption, const QString &hint) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setToolTip(hint);
+        row->addWidget(b);
+        return b;
+    };
+    PanelButtons buttons;
+    buttons.ok = button("btnOK", "OK", QStringLiteral("Confirm Selection"));
+    buttons.cancel = button("btnCancel", "Cancel", QStringLiteral("Ignore Selection"));
+    buttons.help = button("btnHelp", "Help", QString());
+    return buttons;
 }
 
 } // namespace kx

@@ -2,6 +2,8 @@
 
 #include "shell/grid/griddecl.h"
 
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace kx {
@@ -42,6 +44,17 @@ public:
     // result (nothing when it is not shown).
     void requestClose(PopupResult result);
 };
+
+// The OK, Cancel and Help buttons at the foot of a panel, on a row of their own added to layout,
+// right-aligned, with the hints every panel gives them ("Confirm Selection", "Ignore Selection").
+// They are not auto-default, so Enter in a field moves on instead of pressing one of them.
+struct PanelButtons
+{
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *help = nullptr;
+};
+PanelButtons addPanelButtons(QWidget *panel, QBoxLayout *layout);
 
 // Makes panel the popup of column, over the rows of rows (the dataset bound to the column's
 // level). Doing it again replaces the earlier attachment; a null panel, column or rows leaves
