@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fbclient.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +33,8 @@ public:
     static QString resolveDataSource();
     // Step 6: ConnectDatabase with the fixed start-up credentials.
     static bool connect(const QString &path);
-    static QString startupUser() { return QStringLiteral("SYSDBA"); }
-    static QString startupPassword() { return QStringLiteral("gatelocks"); }
+    static QString startupUser() { return serverLogin().user; }
+    static QString startupPassword() { return serverLogin().password; }
 
     // Names (without folder) of the "*.FDB" files in ApplicationFolder, any case.
     static QStringList dataSourceChoices();

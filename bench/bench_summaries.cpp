@@ -21,8 +21,8 @@ using namespace kx;
 
 namespace {
 
-const QString kUser = QStringLiteral("SYSDBA");
-const QString kPassword = QStringLiteral("gatelocks");
+const QString kUser = kx::serverLogin().user;
+const QString kPassword = kx::serverLogin().password;
 
 struct Summary
 {

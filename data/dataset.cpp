@@ -1,4 +1,5 @@
 #include "data/dataset.h"
+#include "data/numbertext.h"
 
 #include "data/datasetmodel.h"
 #include "data/formatstring.h"
@@ -464,9 +465,9 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
         if (isString) {
             n = text.toLongLong(&ok);
             if (!ok) {
-                const double d = QLocale::c().toDouble(text, &ok);
-                n = qlonglong(d);
-                ok = ok && double(n) == d;
+                const std::optional<double> d = parseNumberText(text);
+                n = d ? qlonglong(*d) : 0;
+                ok = d && double(n) == *d;
             }
         } else if (v.typeId() == QMetaType::Double) {
             const double d = v.toDouble();
@@ -485,11 +486,9 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
         bool ok = false;
         double d;
         if (isString) {
-            QString t = text;
-            t.remove(QLatin1Char(','));
-            t.remove(QLatin1Char('%'));
-            t.remove(QLatin1Char('$'));
-            d = QLocale::c().toDouble(t.trimmed(), &ok);
+            const std::optional<double> typed = parseNumberText(text);
+            ok = typed.has_value();
+            d = typed.value_or(0);
         } else {
             d = v.toDouble(&ok);
         }
@@ -784,6 +783,54 @@ DatasetModel *Dataset::model()
     if (!m_model)
         m_model = new DatasetModel(this);
     return m_model;
+}
+
+} // namespace kx
+
+namespace kx {
+
+namespace {
+
+QString windowName(const QObject *window)
+{
+    if (!window)
+        return QStringLiteral("(none)");
+    const QString name = window->objectName();
+    return name.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : name;
+}
+
+} // namespace
+
+bool Dataset::claim(QObject *window, std::function<void()> giveWay)
+{
+    if (!window)
+        return false;
+    if (m_user && m_user != window) {
+        if (!m_giveWay) {
+            // Two windows would work on one cursor: the lower one would follow, sort or post
+            // rows the upper one set up.
+#ifndef NDEBUG
+            qCritical("%s is opened by %s while %s still uses it", qPrintable(objectName()),
+                      qPrintable(windowName(window)), qPrintable(windowName(m_user)));
+#endif
+            return false;
+        }
+        const std::function<void()> yield = std::move(m_giveWay);
+        m_giveWay = nullptr;
+        m_user = nullptr;
+        yield();
+    }
+    m_user = window;
+    m_giveWay = std::move(giveWay);
+    return true;
+}
+
+void Dataset::release(QObject *window)
+{
+    if (!window || m_user != window)
+        return;
+    m_user = nullptr;
+    m_giveWay = nullptr;
 }
 
 } // namespace kx

@@ -180,6 +180,17 @@ signals:
     void afterPost();
     void afterDelete();
 
+public:
+    // ---- The window that uses the dataset (binds its grid levels, fields or cards to it).
+    // Windows stacked on each other never share a cursor: a window that takes a dataset
+    // another window holds first asks that window to give it up (giveWay unbinds its
+    // controls). A holder that cannot give way is a fault: claim() returns false and, in debug
+    // builds, reports which two windows hold the dataset. Taking it again from the same window
+    // only replaces the callback; release() by a window that does not hold it does nothing.
+    bool claim(QObject *window, std::function<void()> giveWay = {});
+    void release(QObject *window);
+    QObject *user() const { return m_user; }
+
 private:
     struct Row
     {
@@ -231,6 +242,8 @@ private:
     bool m_modified = false;
     Row m_saved; // the row before edit, for cancel
     DatasetModel *m_model = nullptr;
+    QPointer<QObject> m_user;
+    std::function<void()> m_giveWay;
 };
 
 } // namespace kx

@@ -21,7 +21,7 @@ template<typename Read> bool withDefinitionQuery(Tdm &dm, const QString &sql, Re
         result = read(*q);
     } catch (const std::exception &e) {
         q->close();
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     q->close();
@@ -59,13 +59,6 @@ QStringList textLines(const QString &text)
     if (start < n)
         lines << text.mid(start);
     return lines;
-}
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 bool LoadDataSetStatements(Tdm &dm, Dataset *ds, const QString &name)

@@ -40,7 +40,4 @@ QString quotedSqlText(const QString &text);
 // last line adds no empty entry; the empty text gives no lines.
 QStringList textLines(const QString &text);
 
-// The text a failure carries: the database's own message for DbError, what() otherwise.
-QString failureText(const std::exception &e);
-
 } // namespace kx

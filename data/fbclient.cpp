@@ -50,6 +50,18 @@ QByteArray xpbBuffer(IXpbBuilder *b, Status &st)
 
 } // namespace
 
+ServerLogin serverLogin()
+{
+    return {QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")};
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what()); // our own exceptions carry QString::toStdString() text
+}
+
 DbError::DbError(const QString &message, long gdsCode, int sqlCode)
     : std::runtime_error(message.toStdString())
     , m_message(message)

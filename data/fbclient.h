@@ -45,6 +45,20 @@ private:
     int m_sqlCode;
 };
 
+// The database log-in every connection of the program uses: the start-up connection, backup
+// and restore, kxdb and kxreport by default. The one place to change it (a setting may later
+// override it).
+struct ServerLogin
+{
+    QString user;
+    QString password;
+};
+ServerLogin serverLogin();
+
+// The text a failure shows, wherever it is caught: the database's own message for a DbError,
+// the exception's text otherwise.
+QString errorText(const std::exception &e);
+
 class Transaction;
 
 class Database

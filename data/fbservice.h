@@ -36,8 +36,8 @@ struct DataSourceLocation
 
 struct ServiceCredentials
 {
-    QString user = QStringLiteral("SYSDBA");
-    QString password = QStringLiteral("gatelocks");
+    QString user = serverLogin().user;
+    QString password = serverLogin().password;
 };
 
 using ServiceLineHandler = std::function<void(const QString &line)>;

@@ -27,7 +27,7 @@ bool withMiscQuery(Tdm &dm, const QString &sql, const QVariantMap &params, Read 
     } catch (const std::exception &e) {
         q->close();
         q->clearParams();
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     q->close();
@@ -82,7 +82,7 @@ bool AddProcessAndMaterials(Tdm &dm, qint64 workOrderKey, qint64 templateRowKey)
         const QVariant ret = out.value(QStringLiteral("RETVAL"));
         return !ret.isNull() && ret.toInt() == 0;
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
 }
@@ -93,7 +93,7 @@ bool DeleteProcessAndMaterials(Tdm &dm, qint64 workOrderKey)
         dm.callProcedure(QStringLiteral("DELPROCESSNMAT"), {QVariant::fromValue(workOrderKey)});
         return true;
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
 }
@@ -110,7 +110,7 @@ bool RenameTemplate(Tdm &dm, const QString &newNo, const QString &oldNo)
         dm.execUniDir(templateRenameText(newNo, oldNo), {}, false);
         return true;
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
 }

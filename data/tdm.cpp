@@ -296,8 +296,7 @@ void Tdm::execUniDir(const QString &sql, const QVariantList &args, bool detectPa
 // A failed call shows the database's own words (or the failure's text) as an error.
 static void showCallError(const std::exception &e)
 {
-    const auto *db = dynamic_cast<const DbError *>(&e);
-    prompter().error(db ? db->message() : QString::fromLocal8Bit(e.what()));
+    prompter().error(errorText(e));
 }
 
 bool Tdm::ValidateUser(const QString &userId, const QString &password)

@@ -1,9 +1,10 @@
 #include "documents/dbcontrols.h"
 
 #include "data/dataset.h"
+#include "data/numbertext.h"
 #include "data/formatstring.h"
 #include "data/prompter.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <QCalendarWidget>
 #include <QCompleter>
@@ -209,7 +210,7 @@ QString DbEdit::shownText(bool editing) const
     if (m_kind == FieldKind::Number) {
         if (!editing && !m_displayFormat.isEmpty())
             return formatFloat(m_displayFormat, v.toDouble());
-        return QString::number(v.toDouble(), 'g', 15);
+        return numberEditText(v.toDouble());
     }
     const Dataset *ds = dataset();
     return ds->displayText(ds->currentRow(), ds->fieldIndex(field()));
@@ -232,10 +233,9 @@ QVariant DbEdit::typedValue(bool *ok) const
     if (t.isEmpty())
         return QVariant();
     if (m_kind == FieldKind::Number) {
-        QString plain = t;
-        plain.remove(QLatin1Char(','));
-        const double d = QLocale::c().toDouble(plain, ok);
-        return *ok ? QVariant(d) : QVariant();
+        const std::optional<double> d = parseNumberText(t);
+        *ok = d.has_value();
+        return d ? QVariant(*d) : QVariant();
     }
     return t; // dates: the dataset reads them in its display format
 }

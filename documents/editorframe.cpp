@@ -4,7 +4,7 @@
 #include "data/prompter.h"
 #include "data/tdm.h"
 #include "documents/dbcontrols.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/gridview.h"
 
@@ -81,7 +81,18 @@ EditorFrame::EditorFrame(QWidget *owner, const EditorParams &params)
     buildUi();
 }
 
-EditorFrame::~EditorFrame() = default;
+EditorFrame::~EditorFrame()
+{
+    releaseDatasets();
+}
+
+void EditorFrame::releaseDatasets()
+{
+    for (Dataset *d : std::as_const(m_claimed))
+        if (d)
+            d->release(this);
+    m_claimed.clear();
+}
 
 void EditorFrame::buildUi()
 {
@@ -289,6 +300,12 @@ void EditorFrame::setUp()
 
     Dataset *hdr = headerDataset();
     const QList<Dataset *> details = detailDatasets();
+    // The editor takes its datasets; a window below that shows them lets go of them first.
+    m_claimed.clear();
+    for (Dataset *d : QList<Dataset *> {hdr} + details) {
+        m_claimed << d;
+        d->claim(this);
+    }
 
     // 1. The detail view's layout.
     if (m_params.RememberLayout && m_grid)
@@ -493,6 +510,7 @@ void EditorFrame::done(int r)
             return;
         m_closed = true;
     }
+    releaseDatasets();
     QDialog::done(r);
 }
 

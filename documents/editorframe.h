@@ -228,6 +228,7 @@ private:
     void loadLayout(GridLevel *level);
     void onFocusedLevelChanged(GridLevel *focused, GridLevel *previous);
     void runGuarded(const std::function<void()> &step);
+    void releaseDatasets();
 
     EditorParams m_params;
     qint64 m_documentKey;
@@ -240,6 +241,7 @@ private:
     QLabel *m_statusPanel = nullptr;
     QList<QWidget *> m_fields;
     QPointer<Grid> m_grid;
+    QList<QPointer<Dataset>> m_claimed; // the datasets the editor holds while it is open
 };
 
 } // namespace kx

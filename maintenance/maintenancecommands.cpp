@@ -11,16 +11,6 @@ namespace kx {
 
 MaintenanceView::~MaintenanceView() = default;
 
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    const auto *db = dynamic_cast<const DbError *>(&e);
-    return db ? db->message() : QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
-
 MaintenanceCommands::MaintenanceCommands(MaintenanceView &view, Tdm &dm)
     : m_view(view)
     , m_dm(dm)
@@ -28,7 +18,7 @@ MaintenanceCommands::MaintenanceCommands(MaintenanceView &view, Tdm &dm)
 
 ServiceCredentials MaintenanceCommands::credentials()
 {
-    return ServiceCredentials {QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")};
+    return ServiceCredentials {serverLogin().user, serverLogin().password};
 }
 
 QString MaintenanceCommands::databasePath() const

@@ -41,7 +41,7 @@ public:
     void openScript(); // "Open SQL Script"
     void runScript(); // "Run Script"
 
-    // The service log-in: "user_name=SYSDBA", "password=gatelocks".
+    // The service log-in: the program's serverLogin().
     static ServiceCredentials credentials();
 
     static QString backupFilter() { return QStringLiteral("Firebird Backup File|*.fbk"); }

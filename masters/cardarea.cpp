@@ -1,10 +1,11 @@
 #include "masters/cardarea.h"
 
 #include "data/dataset.h"
+#include "data/numbertext.h"
 #include "data/formatstring.h"
 #include "data/prompter.h"
 #include "masters/cardview.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -439,7 +440,7 @@ bool CardArea::openEditor(int row)
     m_editorRow = row;
     m_focusRow = row;
     if (d.editor == CardEditor::Number && !v.isNull())
-        setEditorText(d.editFormat.isEmpty() ? QString::number(v.toDouble(), 'g', 15)
+        setEditorText(d.editFormat.isEmpty() ? numberEditText(v.toDouble())
                                              : formatFloat(d.editFormat, v.toDouble()));
     else if (d.editor != CardEditor::FixedList)
         setEditorText(v.isNull() ? QString() : v.toString());
@@ -494,6 +495,11 @@ QVariant CardArea::valueFromEditor() const
     const CardEditor kind = m_rows[m_editorRow].editor;
     if ((kind == CardEditor::Number || kind == CardEditor::FixedList) && text.trimmed().isEmpty())
         return QVariant();
+    if (kind == CardEditor::Number) {
+        // A number that cannot be read goes to the dataset as typed, which refuses it.
+        if (const std::optional<double> v = parseNumberText(text))
+            return *v;
+    }
     return text;
 }
 

@@ -3,7 +3,7 @@
 #include "data/dataset.h"
 #include "data/prompter.h"
 #include "masters/cardarea.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <QAction>
 #include <QDesktopServices>

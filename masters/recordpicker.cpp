@@ -5,7 +5,7 @@
 #include "data/tdm.h"
 #include "masters/stdlists.h"
 #include "masters/tfrmstdlist.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <memory>
 

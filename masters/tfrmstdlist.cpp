@@ -6,7 +6,7 @@
 #include "data/tdm.h"
 #include "masters/cardview.h"
 #include "masters/stdlists.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +35,8 @@ TfrmStdList::~TfrmStdList()
 {
     for (CardView *v : std::as_const(m_views))
         v->setDataset(nullptr);
+    if (m_claimed)
+        m_claimed->release(this);
 }
 
 QString TfrmStdList::bannerText() const
@@ -98,6 +100,10 @@ Dataset *TfrmStdList::listDataset() const
 void TfrmStdList::setUp()
 {
     Tdm *dm = Tdm::instance();
+    // The list's dataset belongs to this window while it is open.
+    m_claimed = listDataset();
+    if (m_claimed)
+        m_claimed->claim(this);
     dm->dtStdList->close();
     dm->dtCompany->close();
     setWindowTitle(QStringLiteral("Standard List") + QStringLiteral(" - ") + m_caption);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -80,6 +81,7 @@ private:
     int m_listCode;
     bool m_pickerMode = false;
     bool m_closed = false;
+    QPointer<Dataset> m_claimed; // the list's dataset, held while the window is open
     QStackedWidget *m_stack = nullptr;
     QHash<QString, CardView *> m_views;
     CardView *m_current = nullptr;

@@ -1,9 +1,8 @@
 #include "production/numberedit.h"
 
 #include "data/formatstring.h"
+#include "data/numbertext.h"
 #include "data/prompter.h"
-
-#include <QLocale>
 
 namespace kx {
 
@@ -17,10 +16,9 @@ NumberEdit::NumberEdit(const QString &displayFormat, QWidget *parent)
 
 double NumberEdit::parse(const QString &text, bool *ok)
 {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(',')); // grouping as the display format shows it
-    const double d = QLocale::c().toDouble(plain, ok);
-    return *ok ? d : 0;
+    const std::optional<double> d = parseNumberText(text);
+    *ok = d.has_value();
+    return d.value_or(0);
 }
 
 double NumberEdit::value() const
@@ -35,7 +33,7 @@ void NumberEdit::setValue(double value)
 {
     m_value = value;
     if (hasFocus())
-        setText(QLocale::c().toString(m_value, 'g', 15));
+        setText(numberEditText(m_value));
     else
         showValue();
 }
@@ -63,14 +61,14 @@ void NumberEdit::typeText(const QString &text)
     setText(text);
     takeTyped();
     if (hasFocus())
-        setText(QLocale::c().toString(m_value, 'g', 15));
+        setText(numberEditText(m_value));
     else
         showValue();
 }
 
 void NumberEdit::focusInEvent(QFocusEvent *e)
 {
-    setText(QLocale::c().toString(m_value, 'g', 15));
+    setText(numberEditText(m_value));
     QLineEdit::focusInEvent(e);
     selectAll();
 }

@@ -182,7 +182,7 @@ bool ProcMatPanel::tvProcessReqMatPropertiesCloseQuery(PopupResult result,
     } catch (const std::exception &e) {
         // The refused row stays pending: closing with OK adds nothing until it is posted or
         // dropped.
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     return true;

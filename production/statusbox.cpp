@@ -2,7 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/prompter.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 
 #include <QPainter>
 #include <QPixmap>

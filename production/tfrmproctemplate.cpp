@@ -8,7 +8,7 @@
 #include "data/tdm.h"
 #include "masters/recordpicker.h"
 #include "masters/stdlists.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 #include "shell/grid/grid.h"
 
 #include <QFormLayout>

@@ -9,7 +9,7 @@
 #include "documents/dbcontrols.h"
 #include "masters/recordpicker.h"
 #include "masters/stdlists.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 #include "production/processflowpanel.h"
 #include "production/statusbox.h"
 #include "shell/grid/grid.h"

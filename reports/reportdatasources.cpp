@@ -150,7 +150,7 @@ bool LoadReportDataSources(Tdm &dm)
         }
         complete = true;
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
     q->close();
     return complete;

@@ -14,10 +14,22 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils
   python3-openpyxl unrtf chromium-headless-shell
+  locales
 )
 if [ "${1:-}" = "--packaging" ]; then
   PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream debootstrap)
 fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# The German locale for the test that types numbers on a workstation writing "1.234,5".
+ensure_test_locale() {
+  if command -v localedef >/dev/null && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "bootstrap: generating de_DE.UTF-8"
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -28,12 +40,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "bootstrap: all packages present"
+  ensure_test_locale
   exit 0
 fi
 
 echo "bootstrap: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_test_locale

@@ -7,13 +7,6 @@
 
 namespace kx::FolderCommands {
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 namespace {
 
 bool isProtected(const Dataset &ds, int target)

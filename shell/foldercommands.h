@@ -26,9 +26,6 @@ bool sendAllTo(Dataset &ds, int target, const std::function<bool(int row)> &move
 // document kind), without a question. Nothing happens when the view has no rows.
 bool emptyRecycleBin(Dataset &ds);
 
-// The text to show for a failure caught by a command.
-QString errorText(const std::exception &e);
-
 } // namespace FolderCommands
 
 } // namespace kx

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "data/appglobals.h"
+#include "data/dataset.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
 #include "shell/keystatepanel.h"
@@ -41,6 +42,9 @@ Tfrmfabrikxmain::~Tfrmfabrikxmain()
     for (ViewModule *m : m_modules.modules())
         m->closing(*this);
     qApp->removeEventFilter(keyState);
+    for (Dataset *ds : std::as_const(m_claimed))
+        if (ds)
+            ds->release(this);
     settings::writeAutoLayout(cbAutoLyt->isChecked());
 }
 

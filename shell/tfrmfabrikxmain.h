@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
@@ -240,10 +241,12 @@ private:
     void ensureGridLevels(const ViewDecl &view);
     void activateGridLevel(int tag);
     void applyRulesToGrid();
+    void claimViewDatasets(const ViewDecl &view);
     void onGridFocusChanged(GridLevel *previous, GridLevel *current);
 
     ViewModuleRegistry &m_modules;
     QMap<int, QWidget *> m_pages;
+    QList<QPointer<Dataset>> m_claimed; // the datasets the shown view is bound to
     QList<QAction *> m_addedCommandItems;
     Tfrmrptfilters *m_popupForm = nullptr;
     bool m_connected = false;

@@ -115,7 +115,7 @@ void Tfrmfabrikxmain::tbNewClick()
             hdr->post();
         } catch (const std::exception &e) {
             hdr->cancel();
-            prompter().error(FolderCommands::errorText(e));
+            prompter().error(errorText(e));
         }
         ShowView(tag);
         return;
@@ -278,7 +278,7 @@ void Tfrmfabrikxmain::deleteFocusedDetailRow(bool rereadMaster)
     try {
         ds->deleteRow();
     } catch (const std::exception &e) {
-        prompter().error(FolderCommands::errorText(e));
+        prompter().error(errorText(e));
         return;
     }
     if (!rereadMaster)
@@ -287,7 +287,7 @@ void Tfrmfabrikxmain::deleteFocusedDetailRow(bool rereadMaster)
         try {
             master->refreshRow();
         } catch (const std::exception &e) {
-            prompter().error(FolderCommands::errorText(e));
+            prompter().error(errorText(e));
         }
     }
 }

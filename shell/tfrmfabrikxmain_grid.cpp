@@ -217,6 +217,40 @@ void Tfrmfabrikxmain::activateGridLevel(int tag)
     for (GridView *top : cxCoreFunction->topViews())
         if (top->name() != view->name)
             unbind(top);
+    claimViewDatasets(*view);
+}
+
+void Tfrmfabrikxmain::claimViewDatasets(const ViewDecl &view)
+{
+    // The shown view holds its datasets. A window opened above it that takes one of them (an
+    // editor's details) makes the levels bound to it let go; the view is shown again when that
+    // window has closed.
+    QList<Dataset *> used;
+    std::function<void(const QString &, Dataset *)> use = [&](const QString &name, Dataset *ds) {
+        GridView *level = cxCoreFunction->view(name);
+        if (!ds || !level)
+            return;
+        used << ds;
+        ds->claim(this, [level = QPointer<GridView>(level), ds] {
+            if (level && level->model() == ds->model())
+                level->setModel(nullptr);
+        });
+    };
+    use(view.name, dm()->dtMainHdr);
+    const std::function<void(const ViewDetail &)> useDetail = [&](const ViewDetail &d) {
+        if (!d.chart)
+            use(d.name, dm()->findDataset(d.dataset));
+        for (const ViewDetail &sub : d.details)
+            useDetail(sub);
+    };
+    for (const ViewDetail &d : view.details)
+        useDetail(d);
+    for (Dataset *old : std::as_const(m_claimed))
+        if (old && !used.contains(old))
+            old->release(this);
+    m_claimed.clear();
+    for (Dataset *ds : used)
+        m_claimed << ds;
 }
 
 GridView *Tfrmfabrikxmain::levelView(int levelTag) const

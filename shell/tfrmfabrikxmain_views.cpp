@@ -199,7 +199,7 @@ bool Tfrmfabrikxmain::ShowView(int tag)
             hdr->setDisplayFormat(it.key(), it.value());
         openDetailDatasets(*view);
     } catch (const std::exception &e) {
-        prompter().error(FolderCommands::errorText(e));
+        prompter().error(errorText(e));
     }
     jvPageCtrl->setCurrentIndex(1);
     updateHomeButton();

@@ -58,7 +58,7 @@ bool takePath(CommandContext &ctx, QString &path)
 
 int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    CommandContext ctx {{}, {}, QStringLiteral("SYSDBA"), QStringLiteral("gatelocks"), out, err};
+    CommandContext ctx {{}, {}, serverLogin().user, serverLogin().password, out, err};
     QString name;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
@@ -97,9 +97,7 @@ int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 printUsage(err);
             return rc;
         } catch (const std::exception &e) {
-            const auto *db = dynamic_cast<const DbError *>(&e);
-            err << "kxdb " << name << ": "
-                << (db ? db->message() : QString::fromLocal8Bit(e.what())) << '\n';
+            err << "kxdb " << name << ": " << errorText(e) << '\n';
             return Failed;
         }
     }

@@ -1,6 +1,7 @@
 #include "shell/grid/griddelegate.h"
 
 #include "data/fbclient.h"
+#include "data/numbertext.h"
 #include "data/formatstring.h"
 #include "shell/grid/gridroles.h"
 #include "shell/grid/gridstyles.h"
@@ -21,15 +22,6 @@ namespace kx {
 namespace {
 
 constexpr int kButtonWidth = 17;
-
-double parseNumber(QString text, bool *ok)
-{
-    text = text.trimmed();
-    double v = QLocale::system().toDouble(text, ok);
-    if (!*ok)
-        v = QLocale::c().toDouble(text.remove(QLatin1Char(',')), ok);
-    return v;
-}
 
 } // namespace
 
@@ -194,7 +186,7 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     if (auto *e = qobject_cast<QLineEdit *>(editor)) {
         if (col && col->editor() == EditorKind::Number && !raw.isNull()) {
             const QString &fmt = col->decl().editFormat;
-            e->setText(fmt.isEmpty() ? QLocale::system().toString(raw.toDouble(), 'g', 15)
+            e->setText(fmt.isEmpty() ? numberEditText(raw.toDouble())
                                      : formatFloat(fmt, raw.toDouble()));
         } else {
             e->setText(raw.toString());
@@ -218,8 +210,9 @@ QVariant GridDelegate::editorValue(QWidget *editor, const GridColumn *column, bo
         if (column && column->editor() == EditorKind::Number) {
             if (e->text().trimmed().isEmpty())
                 return QVariant();
-            const double v = parseNumber(e->text(), ok);
-            return *ok ? QVariant(v) : QVariant();
+            const std::optional<double> v = parseNumberText(e->text());
+            *ok = v.has_value();
+            return v ? QVariant(*v) : QVariant();
         }
         return e->text();
     }
@@ -249,7 +242,7 @@ void GridDelegate::setModelData(QWidget *editor,
     } catch (const DbError &e) {
         m_view->reportError(e.message());
     } catch (const std::exception &e) {
-        m_view->reportError(QString::fromUtf8(e.what()));
+        m_view->reportError(errorText(e));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/grid/gridfilter.h"
 
 #include "data/formatstring.h"
+#include "data/numbertext.h"
 
 #include <QLocale>
 
@@ -10,13 +11,10 @@ namespace {
 
 bool parseNumber(const QString &text, double *out)
 {
-    bool ok = false;
-    double v = QLocale::system().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')), &ok);
-    if (ok)
-        *out = v;
-    return ok;
+    const std::optional<double> v = parseNumberText(text);
+    if (v)
+        *out = *v;
+    return v.has_value();
 }
 
 // A date typed in the filter row: the workstation's short format or ISO.

@@ -1,3 +1,4 @@
+#include "data/fbclient.h"
 #include "shell/grid/gridview.h"
 
 #include "data/dataset.h"
@@ -348,7 +349,7 @@ void GridView::onCurrentIndexChanged(const QModelIndex &current)
             return;
         } catch (const std::exception &e) {
             m_syncing = false;
-            reportError(QString::fromUtf8(e.what()));
+            reportError(errorText(e));
             QTimer::singleShot(0, this, [this] { syncCurrentFromDataset(); });
             return;
         }

@@ -1,5 +1,6 @@
 // Editing in a grid view: rights, the navigator, button and popup cells, fetching of rows.
 
+#include "data/fbclient.h"
 #include "shell/grid/gridview.h"
 
 #include "data/dataset.h"
@@ -174,7 +175,7 @@ void GridView::navigatorDefault(NavigatorButton button)
     } catch (const DbError &e) {
         reportError(e.message());
     } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()));
+        reportError(errorText(e));
     }
     m_view->viewport()->update();
 }

@@ -112,6 +112,9 @@ TEST_F(DocumentFrameTest, NewDocumentIsStoredAtOnceWithItsNumberAndClosesWithout
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Browse);
     const qint64 key = dm.dtCoreHdr->value(QStringLiteral("KEYID")).toLongLong();
     EXPECT_EQ(editor.DocumentKey(), key);
+    // The editor holds its datasets while it is open.
+    EXPECT_EQ(dm.dtCoreHdr->user(), &editor);
+    EXPECT_EQ(dm.dtCoreDet->user(), &editor);
     EXPECT_FALSE(editor.edPayNo->text().isEmpty()); // the database's number, read back
     EXPECT_TRUE(dm.dtCoreDet->isActive());
     EXPECT_EQ(dm.dtCoreDet->param(QStringLiteral("PKEYID")).toLongLong(), key);
@@ -132,6 +135,7 @@ TEST_F(DocumentFrameTest, NewDocumentIsStoredAtOnceWithItsNumberAndClosesWithout
     EXPECT_TRUE(editor.isClosed());
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_EQ(payments(), 2);
+    EXPECT_EQ(dm.dtCoreHdr->user(), nullptr);
 }
 
 TEST_F(DocumentFrameTest, DetailRowsAndTheCloseQuestion)

@@ -1,6 +1,7 @@
 // Folders and view commands of the main window over a real database.
 #include "tests/shell/mainwindowfixture.h"
 
+#include "data/datasetmodel.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/gridpopup.h"
 #include "shell/grid/popuppanel.h"
@@ -28,6 +29,11 @@ QList<qint64> keysOf(Dataset *ds)
     for (int r = 0; r < ds->recordCount(); ++r)
         keys << ds->valueAt(r, QStringLiteral("KEYID")).toLongLong();
     return keys;
+}
+
+bool boundTo(GridView *level, Dataset *ds)
+{
+    return level && level->model() == static_cast<QAbstractItemModel *>(ds->model());
 }
 
 } // namespace
@@ -593,4 +599,36 @@ TEST_F(ViewCommandsTest, CommandsWithoutAModuleAreDisabledOrHidden)
     for (QAction *a : {w->pmiCreateFromSystem, w->pmiCreateFromSelected, w->pmiSetDefault,
                        w->pmiImportLayout, w->pmiExportLayout})
         EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+}
+
+TEST_F(ViewCommandsTest, AWindowAboveTheViewNeverSharesItsCursor)
+{
+    addWorkOrder(7101);
+    w->navigationItemClick(620);
+    GridView *flow = w->levelView(622);
+    ASSERT_TRUE(boundTo(flow, dm.dtCoreDet));
+    EXPECT_EQ(dm.dtCoreDet->user(), w.get());
+
+    // An editor over the view takes the details it works on (as the work-order editor does):
+    // the view's level lets go of them while the editor is open, the list stays.
+    bool checked = false;
+    addModule({620}).editor = [&](const EditorRequest &) {
+        QObject editor;
+        editor.setObjectName(QStringLiteral("frmEditor"));
+        ASSERT_TRUE(dm.dtCoreDet->claim(&editor));
+        EXPECT_EQ(flow->model(), nullptr);
+        EXPECT_TRUE(boundTo(w->levelView(620), dm.dtMainHdr));
+        EXPECT_TRUE(boundTo(w->levelView(624), dm.dtCoreDet1));
+        // A third window cannot take what the editor holds: reported, refused.
+        QObject third;
+        EXPECT_FALSE(dm.dtCoreDet->claim(&third));
+        EXPECT_EQ(dm.dtCoreDet->user(), &editor);
+        dm.dtCoreDet->release(&editor);
+        checked = true;
+    };
+    w->tbNewClick();
+    EXPECT_TRUE(checked);
+    // Shown again once the editor has closed.
+    EXPECT_TRUE(boundTo(flow, dm.dtCoreDet));
+    EXPECT_EQ(dm.dtCoreDet->user(), w.get());
 }

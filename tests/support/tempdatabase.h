@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fbclient.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,8 +19,8 @@ public:
     void createEmpty(const QString &fileName = QStringLiteral("test.fdb"));
     void createWithSchema(const QString &fileName = QStringLiteral("test.fdb"));
 
-    static QString user() { return QStringLiteral("SYSDBA"); }
-    static QString password() { return QStringLiteral("gatelocks"); }
+    static QString user() { return serverLogin().user; }
+    static QString password() { return serverLogin().password; }
     // The project's source folder (from KX_SOURCE_DIR, set by CTest).
     static QString sourceDir();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/fbclient.h"
 #include "reports/engine/reportdatasource.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ namespace kx {
 //   --layout FILE          a layout file (.fr3, plain or compressed)
 //   --data FILE            report data sets from a JSON file (see jsondata.h)
 //   --database PATH        a Firebird database (embedded for a path, a server for host:path)
-//   --user NAME --password TEXT     defaults SYSDBA / masterkey
+//   --user NAME --password TEXT     defaults: the program's own log-in (serverLogin())
 //   --sql "Name=SELECT ..."         a data set over a statement; repeatable
 //   --fields "Name=FIELD=Alias;FIELD2=Alias2"   aliases of a --sql data set (";" between lines)
 //   --master "Detail=Master"        the detail's parameters come from the master's row
@@ -35,8 +36,8 @@ struct ReportCommandLine
     QString layoutFile;
     QString dataFile;
     QString database;
-    QString user = QStringLiteral("SYSDBA");
-    QString password = QStringLiteral("masterkey");
+    QString user = serverLogin().user;
+    QString password = serverLogin().password;
     QStringList sql; // "Name=SELECT ..."
     QStringList fields; // "Name=FIELD=Alias;..."
     QStringList masters; // "Detail=Master"
