@@ -263,7 +263,7 @@ bool EndProcessPanel::tvWOTransEndProcessPropertiesCloseQuery(PopupResult result
         }
         transactions.refreshRow();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
     return true;
 }

@@ -40,7 +40,7 @@ void reread(Dataset &rows)
     try {
         rows.refreshRow();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
 }
 
@@ -131,7 +131,7 @@ bool callFloorProcedure(Tdm &dm, const QString &name, const QVariantList &args)
     try {
         out = dm.callProcedure(name, args);
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     if (out.value(QStringLiteral("RETVAL")).toLongLong() == -1) {
@@ -169,7 +169,7 @@ bool WOTranCommands::MenuItem4Click(Dataset &transactions, Dataset &outputs, Dat
         // Nothing was stored: the refused run is dropped rather than left pending.
         if (children.state() == Dataset::State::Insert)
             children.cancel();
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     // The output is marked open only for a run that was stored: an output open without an
@@ -185,7 +185,7 @@ bool WOTranCommands::MenuItem4Click(Dataset &transactions, Dataset &outputs, Dat
     } catch (const std::exception &e) {
         if (outputs.isEditing())
             outputs.cancel();
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
     return true;
 }

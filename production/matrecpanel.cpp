@@ -1,5 +1,6 @@
 #include "production/matrecpanel.h"
 
+#include "data/numbertext.h"
 #include "data/appglobals.h"
 #include "data/dataset.h"
 #include "data/dsdefinition.h"
@@ -227,7 +228,7 @@ void MatRecPanel::tvWOTransMatReceivingPropertiesPopup(Dataset &transactions)
             list->fetchAll();
             edwomatitemcode->load(*list);
         } catch (const std::exception &e) {
-            prompter().error(failureText(e));
+            prompter().error(errorText(e));
         }
     }
 
@@ -266,7 +267,7 @@ void MatRecPanel::edwomatitemcodePropertiesCloseUp(int listRow)
         edwomatitemdesc1->setText(v.toString());
     // The required quantity per unit times the quantity on the floor, as the band shows it.
     if (const QVariant v = value("MATQTY"); !isBlank(v))
-        cewomatrecqty->setValue(v.toDouble() * QLocale::c().toDouble(lblProcQty->text()));
+        cewomatrecqty->setValue(v.toDouble() * parseNumberText(lblProcQty->text()).value_or(0));
 }
 
 bool MatRecPanel::tvWOTransMatReceivingPropertiesCloseQuery(PopupResult result,
@@ -304,7 +305,7 @@ bool MatRecPanel::tvWOTransMatReceivingPropertiesCloseQuery(PopupResult result,
             // received.
             if (!stored && rec->state() == Dataset::State::Insert)
                 rec->cancel();
-            prompter().error(failureText(e));
+            prompter().error(errorText(e));
         }
     }
     closeMaterialList();

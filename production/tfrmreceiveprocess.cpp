@@ -6,7 +6,7 @@
 #include "data/prompter.h"
 #include "data/tdm.h"
 #include "documents/dbcontrols.h"
-#include "masters/uierror.h"
+#include "data/fbclient.h"
 #include "production/floorclock.h"
 #include "production/lookupbox.h"
 
