@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/dsdefinition.h"
 #include "data/formatstring.h"
+#include "data/numbertext.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
 #include "masters/recordpicker.h"
@@ -26,9 +27,7 @@ const QString kQtyFormat = QStringLiteral("###,###,##0.00");
 
 double typedNumber(const QString &text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? v : 0;
+    return parseNumberText(text).value_or(0);
 }
 
 // A hint of several lines: the tool tip shows them as lines, the status bar as one line.
@@ -71,7 +70,7 @@ void IssueQtyEdit::setValue(double value)
     m_value = value;
     m_changed = false;
     if (hasFocus())
-        setText(QLocale::c().toString(m_value, 'g', 15));
+        setText(numberEditText(m_value));
     else
         showValue();
 }
@@ -100,7 +99,7 @@ void IssueQtyEdit::showValue()
 
 void IssueQtyEdit::focusInEvent(QFocusEvent *e)
 {
-    setText(QLocale::c().toString(m_value, 'g', 15));
+    setText(numberEditText(m_value));
     QLineEdit::focusInEvent(e);
     selectAll();
 }
@@ -275,9 +274,8 @@ void IssuePanel::tvItemInIssueQtyPropertiesInitPopup(const Dataset &receipts)
 
 QString IssuePanel::ceIssueQtyPropertiesValidate(double &value) const
 {
-    bool ok = false;
-    const double available = QLocale::c().toDouble(lblAvailToIssue->text().trimmed(), &ok);
-    if (ok && value <= available && value >= 0)
+    const std::optional<double> available = parseNumberText(lblAvailToIssue->text());
+    if (available && value <= *available && value >= 0)
         return QString();
     value = 0;
     return overIssueMessage();
@@ -316,7 +314,7 @@ bool IssuePanel::tvItemInIssueQtyPropertiesCloseUp(PopupResult result, Dataset &
         receipts.post();
         reopenIssues();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         // Nothing was stored. A row left pending would be posted again by the grid as soon as
         // the user moves on, and its figures may be another workstation's past: the change is
         // dropped and the row and its issues read as they are now.
@@ -333,7 +331,7 @@ void IssuePanel::reread(Dataset &receipts)
         receipts.refreshRow();
         reopenIssues();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
 }
 
