@@ -201,6 +201,22 @@ void EditorFrame::runGuarded(const std::function<void()> &step)
 
 // ------------------------------------------------------------------------------- fields
 
+QLabel *EditorFrame::addRaisedTitle(QBoxLayout *layout, const QString &text, qreal fontScale)
+{
+    auto *title = new QLabel(text, m_headerArea);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    title->setLineWidth(2);
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumHeight(36);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    return title;
+}
+
 void EditorFrame::registerField(QWidget *field, const QString &hint)
 {
     m_fields << field;

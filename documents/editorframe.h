@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QStatusBar;
 class QToolBar;
@@ -202,6 +203,9 @@ protected:
     // --- Building the form ---------------------------------------------------------------
     QWidget *headerArea() const { return m_headerArea; }
     QWidget *detailArea() const { return m_detailArea; }
+    // The raised title label at the top of the header (objectName lblTitle), centred, bold, its
+    // font scaled from the form's; added to layout.
+    QLabel *addRaisedTitle(QBoxLayout *layout, const QString &text, qreal fontScale);
     // Registers a header control: its hint goes to the tool tip and the status bar; typed
     // values are committed before commands; Enter moves on from it.
     void registerField(QWidget *field, const QString &hint);

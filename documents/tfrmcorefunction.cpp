@@ -160,17 +160,7 @@ void TfrmCoreFunction::buildHeader()
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(10, 8, 10, 4);
 
-    lblTitle = new QLabel(headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QString(), 1.6);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);

@@ -53,17 +53,7 @@ void Tfrmitemin::buildFields()
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(12, 10, 12, 8);
 
-    lblTitle = new QLabel(QStringLiteral("Item Receiving"), headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QStringLiteral("Item Receiving"), 1.5);
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(14);

@@ -122,17 +122,7 @@ void TfrmPayKx::buildHeader()
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(10, 8, 10, 4);
 
-    lblTitle = new QLabel(QStringLiteral("PAYMENT"), headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QStringLiteral("PAYMENT"), 1.6);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(18);

@@ -48,17 +48,7 @@ void Tfrmproctemplate::buildFields()
 {
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(12, 10, 12, 4);
-    lblTitle = new QLabel(QStringLiteral("Process Template"), headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QStringLiteral("Process Template"), 1.5);
 
     auto *form = new QFormLayout;
     outer->addLayout(form);

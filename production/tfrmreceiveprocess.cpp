@@ -52,17 +52,7 @@ void TfrmReceiveProcess::buildFields()
     Dataset *hdr = headerDataset();
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(12, 10, 12, 8);
-    lblTitle = new QLabel(QStringLiteral("Start Process"), headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QStringLiteral("Start Process"), 1.5);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);

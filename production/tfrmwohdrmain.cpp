@@ -114,17 +114,7 @@ void Tfrmwohdrmain::buildFields()
     Dataset *hdr = headerDataset();
     auto *outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(12, 10, 12, 4);
-    lblTitle = new QLabel(QStringLiteral("Work Order Management"), headerArea());
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    lblTitle->setLineWidth(2);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setMinimumHeight(36);
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    outer->addWidget(lblTitle);
+    lblTitle = addRaisedTitle(outer, QStringLiteral("Work Order Management"), 1.5);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
