@@ -5,6 +5,7 @@
 #include "reports/engine/designer/reportdesigner.h"
 #include "reports/engine/scriptfunctions.h"
 #include "reports/engine/ui/reportpreview.h"
+#include "reports/reportprinting.h"
 #include "reports/ui/reporthooks.h"
 #include "shell/application.h"
 #include "shell/viewmodule.h"
@@ -21,5 +22,8 @@ int main(int argc, char *argv[])
     kx::registerReportHooks(modules);
     kx::registerMaintenanceModule(modules);
     kx::registerProductionModules(modules);
+    // Print and Design of the main window and of the editors.
+    kx::ReportPrinting printing;
+    modules.setReportActions(&printing);
     return kx::runApplication(argc, argv, modules);
 }

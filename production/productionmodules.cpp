@@ -74,6 +74,14 @@ public:
         Tfrmproctemplate editor(request.owner, p);
         editor.execute();
     }
+    // The template list prints as a list: the layout's filter conditions, the folder and the
+    // focused step.
+    PrintRequest printRequest(const ViewState &state) const override
+    {
+        PrintRequest r = state.defaultPrintRequest();
+        r.list = true;
+        return r;
+    }
 };
 
 class WorkOrdersModule : public ViewModule

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
@@ -173,8 +174,11 @@ void Tfrmfabrikxmain::tbDesignClick()
 {
     ReportActions *reports = m_modules.reportActions();
     const PrintRequest request = m_modules.module(m_viewTag).printRequest(viewState());
-    if (m_rules.design && reports && request.slot > 0)
-        reports->design(this, request);
+    if (m_rules.design && reports && request.slot > 0 && !reports->design(this, request)) {
+        // A system layout designed outside the catalogue was not saved.
+        statusIcon[0]->clear();
+        statusPanel[0]->setText(QStringLiteral("System report cannot be saved."));
+    }
 }
 
 void Tfrmfabrikxmain::pmDetailPopup()

@@ -1,14 +1,10 @@
 #include "reports/engine/tool/storedreport.h"
 
-#include "data/dataset.h"
 #include "data/fbclient.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
-#include "reports/engine/reportdocument.h"
 #include "reports/engine/reporterror.h"
 #include "reports/engine/reportplayer.h"
-#include "reports/preparereport.h"
-#include "reports/reportdataset.h"
 #include "reports/reportdatasources.h"
 
 #include <QTextStream>
@@ -17,34 +13,19 @@ namespace kx {
 
 namespace {
 
-QString openFailedMessage()
+// Throws the reason a prepared stored report cannot be printed.
+void throwUnlessReady(PrintStatus status, qint64 slot)
 {
-    return QStringLiteral(
-        "Data source open failed, please check if filters set correctly. Printing aborted.");
-}
-
-QString emptyContentMessage()
-{
-    return QStringLiteral("Report Content is empty. Printing aborted.");
-}
-
-// The layout of a slot, refused with a message when there is none to print.
-StoredLayout printableLayout(Tdm &dm, qint64 slot)
-{
-    StoredLayout layout = loadStoredLayout(dm, slot);
-    if (layout.source == StoredLayout::None)
+    switch (status) {
+    case PrintStatus::NoTitle:
         throw ReportError(QStringLiteral("There is no report title %1.").arg(slot));
-    if (layout.content.isEmpty())
+    case PrintStatus::EmptyContent:
         throw ReportError(emptyContentMessage());
-    return layout;
-}
-
-QList<ReportDataSource *> engineSources(Tdm &dm)
-{
-    QList<ReportDataSource *> sources;
-    for (ReportDataSet *s : layoutReportDataSets(dm))
-        sources.append(s);
-    return sources;
+    case PrintStatus::OpenFailed:
+        throw ReportError(openFailedMessage());
+    case PrintStatus::Ready:
+        break;
+    }
 }
 
 // Messages of the data layer (connection, report data sources) written to a stream while a
@@ -77,41 +58,6 @@ private:
 
 } // namespace
 
-StoredLayout loadStoredLayout(Tdm &dm, qint64 slot)
-{
-    StoredLayout result;
-    Dataset *q = dm.miscQry;
-    try {
-        q->close();
-        q->setSelectSql(
-            QStringLiteral("select a.systemcontent,a.rptfilter as systemfilter,b.rptfilter, "
-                           "b.rptcontent,coalesce(a.defaultrpt,0) as defaultrpt  from rptheader "
-                           "a left join rptdetail b  on(b.keyid=a.defaultrpt)  where a.keyid=%1")
-                .arg(slot));
-        q->open();
-        if (!q->isEmpty()) {
-            const qint64 defaultRpt = q->value(QStringLiteral("DEFAULTRPT")).toLongLong();
-            const QByteArray user = q->value(QStringLiteral("RPTCONTENT")).toByteArray();
-            if (defaultRpt > 0 && !user.isEmpty()) {
-                result.content = user;
-                result.filterText = q->value(QStringLiteral("RPTFILTER")).toString();
-                result.source = StoredLayout::UserLayout;
-                result.key = defaultRpt;
-            } else {
-                result.content = q->value(QStringLiteral("SYSTEMCONTENT")).toByteArray();
-                result.filterText = q->value(QStringLiteral("SYSTEMFILTER")).toString();
-                result.source = StoredLayout::SystemLayout;
-                result.key = slot;
-            }
-        }
-    } catch (...) {
-        q->close();
-        throw;
-    }
-    q->close();
-    return result;
-}
-
 QStringList exportStoredReport(Tdm &dm,
                                qint64 slot,
                                std::optional<qint64> key,
@@ -119,26 +65,13 @@ QStringList exportStoredReport(Tdm &dm,
                                const QString &format,
                                const QString &outFile)
 {
-    const StoredLayout layout = printableLayout(dm, slot);
+    ReportPrintJob job;
+    job.slot = slot;
+    job.list = !key;
+    job.folder = folder;
+    job.key = key.value_or(0);
     ReportPlayer player;
-    player.loadFromBytes(layout.content);
-    if (!layout.filterText.isEmpty()) {
-        bool prepared = false;
-        if (key) {
-            prepared = PrepareDocumentReport(dm, layout.filterText, folder, *key);
-        } else {
-            QStringList memo;
-            prepared = PrepareListReport(dm, layout.filterText, folder, &memo, 0);
-            if (TextObject *m = player.findText(QStringLiteral("MFILTER"))) {
-                for (const QString &line : memo)
-                    m->appendLine(line);
-            }
-        }
-        if (!prepared)
-            throw ReportError(openFailedMessage());
-    }
-    for (ReportDataSource *s : engineSources(dm))
-        player.addDataSource(s);
+    throwUnlessReady(prepareStoredReport(dm, player, job), slot);
     player.prepare();
     return player.exportTo(format, outFile);
 }
@@ -146,11 +79,13 @@ QStringList exportStoredReport(Tdm &dm,
 StoredReportProvider storedReportProvider(Tdm &dm, int folder)
 {
     return [&dm, folder](int slot, int key) {
-        const StoredLayout layout = printableLayout(dm, slot);
-        if (!layout.filterText.isEmpty()
-            && !PrepareDocumentReport(dm, layout.filterText, folder, key))
-            throw ReportError(openFailedMessage());
-        return StoredReport {layout.content, engineSources(dm)};
+        ReportPrintJob job;
+        job.slot = slot;
+        job.folder = folder;
+        job.key = key;
+        ReportPlayer player;
+        throwUnlessReady(prepareStoredReport(dm, player, job), slot);
+        return StoredReport {player.saveToBytes(), player.dataSources()};
     };
 }
 
