@@ -135,6 +135,19 @@ bool RptDesignerSaveReport(const QByteArray &layout)
     return true;
 }
 
+DesignerBans designerBans(DesignerRestriction restriction)
+{
+    switch (restriction) {
+    case DesignerRestriction::UserLayout:
+        return DesignerBans(DesignerBan::NewReport) | DesignerBan::LoadFromFile;
+    case DesignerRestriction::SystemLayout:
+        return allDesignerBans() & ~DesignerBans(DesignerBan::Preview);
+    case DesignerRestriction::NoContent:
+        break;
+    }
+    return DesignerBans(DesignerBan::LoadFromFile);
+}
+
 DesignerRestriction designerRestriction(const QByteArray &content, int source)
 {
     if (content.isEmpty())
@@ -275,9 +288,66 @@ void ReportPrinting::print(QWidget *owner, const PrintRequest &request)
 bool ReportPrinting::design(QWidget *owner, const PrintRequest &request)
 {
     Q_UNUSED(owner);
-    Q_UNUSED(request);
-    prompter().error(QStringLiteral("This program has no report designer."));
-    return true;
+    Tdm *dm = Tdm::instance();
+    if (!dm)
+        return true;
+    bool systemKept = true; // false: a system layout was saved in the designer and not stored
+    QByteArray &buffer = DesignerSaveBuffer();
+    try {
+        QByteArray content;
+        int source = NoLayout;
+        qint64 slot = request.slot;
+        bool mayStartEmpty = false;
+        switch (request.row) {
+        case PrintRequest::Row::UserLayout:
+            // A layout of the catalogue may be designed from scratch, when there is one.
+            content = request.content;
+            source = UserLayout;
+            mayStartEmpty = static_cast<bool>(request.storeDesign);
+            break;
+        case PrintRequest::Row::SystemLayout:
+            // A title may be given a system layout only when it is a system title.
+            content = request.content;
+            source = SystemLayout;
+            mayStartEmpty = request.systemRpt > 0 && request.storeDesign;
+            break;
+        case PrintRequest::Row::None: {
+            QString filterText;
+            if (!LoadReportLayout(*dm, slot, source, content, filterText))
+                return true;
+            break;
+        }
+        }
+        if (content.isEmpty() && !mayStartEmpty) {
+            prompter().error(noDesignContentMessage());
+            return true;
+        }
+        m_player->clear();
+        buffer.clear();
+        if (!content.isEmpty())
+            m_player->loadFromBytes(content);
+        giveDataSources(*dm, *m_player);
+        m_player->designReport(designerBans(designerRestriction(content, source)),
+                               RptDesignerSaveReport);
+        if (!buffer.isEmpty()) {
+            if (request.row != PrintRequest::Row::None) {
+                request.storeDesign(buffer);
+            } else if (source <= NoLayout || slot <= 0) {
+                prompter().error(contentConflictMessage());
+            } else if (source == UserLayout) {
+                SaveReportLayout(*dm, buffer, source, slot);
+            } else {
+                // A system layout changes only through the report catalogue.
+                prompter().error(systemReportViewOnlyMessage());
+                systemKept = false;
+            }
+            m_player->clear();
+        }
+    } catch (const std::exception &e) {
+        prompter().error(failureText(e));
+    }
+    buffer.clear();
+    return systemKept;
 }
 
 } // namespace kx

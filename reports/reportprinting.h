@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/reportactions.h"
+#include "reports/engine/designerbans.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,9 +53,10 @@ bool RptDesignerSaveReport(const QByteArray &layout);
 
 // Which bans the designer gets for a layout: a user layout with content may not be replaced by
 // a new or loaded report; a system layout with content may only be previewed; without content
-// only loading a report from a file is barred. The values are the designer's ban flags.
+// only loading a report from a file is barred.
 enum class DesignerRestriction { UserLayout, SystemLayout, NoContent };
 DesignerRestriction designerRestriction(const QByteArray &content, int source);
+DesignerBans designerBans(DesignerRestriction restriction);
 
 // What a Print or a kxreport run needs: a layout (given, or the slot's), and how to restrict its
 // data.

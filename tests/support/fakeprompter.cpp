@@ -24,14 +24,20 @@ bool FakePrompter::question(const QString &text)
     shown << QStringLiteral("question: ") + text;
     return answers.isEmpty() ? false : answers.dequeue();
 }
-QString FakePrompter::openFile(const QString &title, const QString &, const QString &)
+QString
+FakePrompter::openFile(const QString &title, const QString &filter, const QString &directory)
 {
     shown << QStringLiteral("open: ") + title;
+    lastFilter = filter;
+    lastLocation = directory;
     return files.isEmpty() ? QString() : files.dequeue();
 }
-QString FakePrompter::saveFile(const QString &title, const QString &, const QString &)
+QString
+FakePrompter::saveFile(const QString &title, const QString &filter, const QString &suggestedName)
 {
     shown << QStringLiteral("save: ") + title;
+    lastFilter = filter;
+    lastLocation = suggestedName;
     return files.isEmpty() ? QString() : files.dequeue();
 }
 

@@ -31,6 +31,8 @@ public:
     QQueue<bool> answers; // for question()
     QQueue<QString> files; // for openFile() / saveFile()
     QStringList shown; // everything shown, in order
+    // The filter and the folder or proposed file name of the last file dialog.
+    QString lastFilter, lastLocation;
 
     QStringList errors() const;
     QStringList informations() const;
