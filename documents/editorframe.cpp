@@ -641,8 +641,9 @@ void EditorFrame::onFocusedLevelChanged(GridLevel *focused, GridLevel *previous)
 
 void EditorFrame::tbColumnsClick()
 {
-    if (GridView *view = focusedDetailView())
-        view->showColumnChooser();
+    // The grid's one chooser follows the focused view; pressed again, the button closes it.
+    if (m_grid && focusedDetailView())
+        m_grid->toggleColumnChooser();
 }
 
 void EditorFrame::tbPrintClick()

@@ -12,7 +12,7 @@ PACKAGES=(
   libgcrypt20-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils xdotool x11-apps imagemagick
   python3-openpyxl unrtf chromium-headless-shell
   locales
 )

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
+#include "shell/grid/columnchooser.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/popuppanel.h"
 #include "shell/tfrmrptfilters.h"
@@ -325,9 +326,13 @@ void Tfrmfabrikxmain::storeFocusedLayout()
 
 void Tfrmfabrikxmain::tbColumnsClick()
 {
+    // The grid's one chooser follows the focused view; pressed again, the button closes it.
     GridLevel *level = focusedGridLevel();
-    if (m_rules.columns && level && level->isTableView())
-        static_cast<GridView *>(level)->showColumnChooser();
+    if (cxCoreFunction && cxCoreFunction->columnChooser()
+        && cxCoreFunction->columnChooser()->isVisible())
+        cxCoreFunction->toggleColumnChooser();
+    else if (m_rules.columns && level && level->isTableView())
+        cxCoreFunction->toggleColumnChooser();
 }
 
 void Tfrmfabrikxmain::applyRulesToGrid()

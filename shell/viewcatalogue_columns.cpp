@@ -23,10 +23,86 @@ ViewColumn S(const char *field, const char *caption = "")
     return c;
 }
 
+// Captions of the hidden columns that have none of their own, as the column chooser and the
+// group rows show them.
+QString readableCaption(const QString &field)
+{
+    static const QHash<QString, QString> captions = [] {
+        QHash<QString, QString> m;
+        const char *pairs[][2] = {
+            {"ADD1", "Address Line 1"},
+            {"ADD2", "Address Line 2"},
+            {"ADD3", "Address Line 3"},
+            {"BALANCE", "Balance"},
+            {"BALANCEAMOUNT", "Balance Amt"},
+            {"BILLTOADD1", "Bill To Address Line 1"},
+            {"BILLTOADD2", "Bill To Address Line 2"},
+            {"BILLTOADD3", "Bill To Address Line 3"},
+            {"DEPARTMENT", "Department"},
+            {"DEPOSIT", "Deposit"},
+            {"DESCRIPTION1", "Description"},
+            {"DESCRIPTION2", "Description 2"},
+            {"DISCOUNT", "Discount"},
+            {"EMAIL", "Email Address"},
+            {"FAXNO", "Fax #"},
+            {"INVMONTH", "Month"},
+            {"INVSTATUS", "Status"},
+            {"INVYEAR", "Year"},
+            {"ISSUEAMOUNT", "Issued Amt"},
+            {"ISSUEMONTH", "Issued Month"},
+            {"ISSUEYEAR", "Issued Year"},
+            {"ITEMCATEGORY", "Item Category"},
+            {"ITEMCODE", "Item Code"},
+            {"ITEMTYPE", "Item Type"},
+            {"LASTISSUEDDATE", "Last Issued Date"},
+            {"LASTISSUEDQTY", "Last Issued Qty"},
+            {"LASTISSUEDTO", "Last Issued To"},
+            {"MINSTKQTY", "Min Stock Qty"},
+            {"NETAMOUNT", "Net Amount"},
+            {"PAYMETHOD", "Payment Method"},
+            {"PAYMONTH", "Payment Month"},
+            {"PAYTYPE", "Payment Type"},
+            {"PAYYEAR", "Payment Year"},
+            {"PHOTO", "Photo"},
+            {"RECAMOUNT", "Received Amt"},
+            {"RECFROM", "Received From"},
+            {"RECMONTH", "Received Month"},
+            {"RECYEAR", "Received Year"},
+            {"REMARK", "Remark"},
+            {"SALESPERSON", "Sales Person"},
+            {"SHIPDATE", "Ship Date"},
+            {"SHIPMONTH", "Ship Month"},
+            {"SHIPPINGFEE", "Shipping Fee"},
+            {"SHIPTERM", "Ship Term"},
+            {"SHIPTOADD1", "Ship To Address Line 1"},
+            {"SHIPTOADD2", "Ship To Address Line 2"},
+            {"SHIPTOADD3", "Ship To Address Line 3"},
+            {"SHIPTONAME", "Ship To Name"},
+            {"SHIPVIA", "Ship Via"},
+            {"SHIPYEAR", "Ship Year"},
+            {"TAX1", "Tax 1"},
+            {"TAX2", "Tax 2"},
+            {"TERMS", "Terms"},
+            {"TOTALPAID", "Total Paid"},
+            {"TRANTYPE", "Transaction Type"},
+            {"UNITPRICE", "Unit Price"},
+            {"USERLEVEL", "User Level"},
+            {"VATTAX", "VAT Tax"},
+            {"WEBSITE", "Web Site"},
+        };
+        for (const auto &p : pairs)
+            m.insert(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
+        return m;
+    }();
+    return captions.value(field);
+}
+
 ViewColumn H(const char *field, const char *caption = "")
 {
     ViewColumn c = S(field, caption);
     c.visibility = ColumnVisibility::Hidden;
+    if (c.caption.isEmpty())
+        c.caption = readableCaption(c.field);
     return c;
 }
 

@@ -5,7 +5,9 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kx {
@@ -24,7 +26,7 @@ ColumnChooserList::ColumnChooserList(GridView *view, QWidget *parent)
 void ColumnChooserList::startDrag(Qt::DropActions)
 {
     QListWidgetItem *item = currentItem();
-    if (!item)
+    if (!item || !m_view)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(GridColumnMime::create(m_view, item->data(Qt::UserRole).toInt(),
@@ -41,7 +43,7 @@ void ColumnChooserList::dragMoveEvent(QDragMoveEvent *event)
 {
     int column = -1;
     QString origin;
-    if (GridColumnMime::decode(event->mimeData(), m_view, &column, &origin)
+    if (m_view && GridColumnMime::decode(event->mimeData(), m_view, &column, &origin)
         && origin != QLatin1String("chooser") && m_view->columnAt(column)->canBeShown())
         event->acceptProposedAction();
     else
@@ -52,7 +54,7 @@ void ColumnChooserList::dropEvent(QDropEvent *event)
 {
     int column = -1;
     QString origin;
-    if (!GridColumnMime::decode(event->mimeData(), m_view, &column, &origin)
+    if (!m_view || !GridColumnMime::decode(event->mimeData(), m_view, &column, &origin)
         || origin == QLatin1String("chooser")) {
         event->ignore();
         return;
@@ -61,12 +63,11 @@ void ColumnChooserList::dropEvent(QDropEvent *event)
     m_view->dropColumn(m_view->columnAt(column), QStringLiteral("chooser"), -1);
 }
 
-ColumnChooser::ColumnChooser(GridView *view)
-    : QWidget(view->window(), Qt::Tool)
-    , m_view(view)
+ColumnChooser::ColumnChooser(GridView *view, QWidget *window)
+    : QWidget(window ? window : view->window(), Qt::Tool)
     , m_list(new ColumnChooserList(view, this))
 {
-    setObjectName(view->objectName() + QStringLiteral("ColumnChooser"));
+    setObjectName((view ? view->objectName() : QString()) + QStringLiteral("ColumnChooser"));
     setWindowTitle(QStringLiteral("Customize"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -75,14 +76,41 @@ ColumnChooser::ColumnChooser(GridView *view)
                             this);
     layout->addWidget(hint);
     layout->addWidget(m_list);
-    resize(200, 260);
-    connect(view, &GridView::arrangementChanged, this, &ColumnChooser::refresh);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(220, 300);
+    setView(view);
+}
+
+void ColumnChooser::setView(GridView *view)
+{
+    if (view == m_view && view)
+        return;
+    disconnect(m_arrangement);
+    m_view = view;
+    m_list->setView(view);
+    if (view)
+        m_arrangement = connect(view, &GridView::arrangementChanged, this, &ColumnChooser::refresh);
     refresh();
+}
+
+void ColumnChooser::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ColumnChooser::refresh()
 {
     m_list->clear();
+    if (!m_view)
+        return;
     const QStringList names = m_view->chooserColumnNames();
     for (const QString &name : names) {
         const GridColumn *c = m_view->column(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QPointer>
 #include <QWidget>
 
 namespace kx {
@@ -14,6 +15,7 @@ class ColumnChooserList : public QListWidget
     Q_OBJECT
 public:
     explicit ColumnChooserList(GridView *view, QWidget *parent);
+    void setView(GridView *view) { m_view = view; }
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -22,24 +24,32 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    GridView *m_view;
+    QPointer<GridView> m_view;
 };
 
 // The small window of a grid view that lists its hidden columns ("never" columns are not
 // offered): dragging a column from it into the header shows the column, dragging a header into
-// it hides the column.
+// it hides the column. A grid keeps one that follows its focused view. It closes with its Close
+// button or Escape.
 class ColumnChooser : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ColumnChooser(GridView *view);
+    // window: the window it floats over (the view's window when none is given).
+    explicit ColumnChooser(GridView *view, QWidget *window = nullptr);
+    GridView *view() const { return m_view; }
+    void setView(GridView *view); // lists that view's hidden columns from now on
     QStringList captions() const; // as listed
     ColumnChooserList *list() const { return m_list; }
     void refresh();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    GridView *m_view;
+    QPointer<GridView> m_view;
     ColumnChooserList *m_list;
+    QMetaObject::Connection m_arrangement;
 };
 
 } // namespace kx

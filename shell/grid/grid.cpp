@@ -1,5 +1,7 @@
 #include "shell/grid/grid.h"
 
+#include "shell/grid/columnchooser.h"
+
 #include <QApplication>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -162,7 +164,44 @@ void Grid::setFocusedLevel(GridLevel *level)
         showDetail(level);
         m_switching = false;
     }
+    if (m_chooser) {
+        if (auto *view = qobject_cast<GridView *>(level))
+            m_chooser->setView(view);
+        else
+            m_chooser->hide();
+    }
     emit focusedLevelChanged(level, previous);
+}
+
+ColumnChooser *Grid::columnChooser() const
+{
+    return m_chooser;
+}
+
+void Grid::toggleColumnChooser()
+{
+    if (m_chooser && m_chooser->isVisible()) {
+        m_chooser->hide();
+        return;
+    }
+    auto *view = qobject_cast<GridView *>(m_focused.data());
+    if (!view)
+        return;
+    if (!m_chooser) {
+        m_chooser = new ColumnChooser(view, window());
+        m_chooser->setObjectName(objectName() + QStringLiteral("ColumnChooser"));
+    }
+    m_chooser->setView(view);
+    m_chooser->show();
+    m_chooser->raise();
+    m_chooser->activateWindow();
+}
+
+void Grid::hideEvent(QHideEvent *event)
+{
+    if (m_chooser)
+        m_chooser->hide();
+    QWidget::hideEvent(event);
 }
 
 void Grid::showDetail(GridLevel *detail)

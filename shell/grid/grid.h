@@ -13,6 +13,8 @@ class QTabWidget;
 
 namespace kx {
 
+class ColumnChooser;
+
 // A grid: one top-level view shown at a time (the active view), each with its detail levels as
 // tabs below it; a detail that has details of its own shows them as tabs below itself. A detail
 // table view follows its master's focused row. The grid always knows its focused level (the
@@ -44,9 +46,19 @@ public:
     // Brings a detail level's tab (and the tabs above it) to the front.
     void showDetail(GridLevel *detail);
 
+    // The grid's column chooser: it lists the hidden columns of the focused table view and
+    // follows the focus to another view; it hides when the focus goes to a level that is not
+    // a table or the grid is hidden. toggle shows it for the focused view, or hides it when it
+    // is showing (the Columns button).
+    ColumnChooser *columnChooser() const;
+    void toggleColumnChooser();
+
 signals:
     void focusedLevelChanged(kx::GridLevel *focused, kx::GridLevel *previous);
     void activeViewChanged(kx::GridView *view);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *
@@ -60,6 +72,7 @@ private:
     QHash<const GridLevel *, QWidget *> m_frames; // the widget that holds a level and its tabs
     QPointer<GridView> m_active;
     QPointer<GridLevel> m_focused;
+    QPointer<ColumnChooser> m_chooser;
     bool m_switching = false;
 };
 

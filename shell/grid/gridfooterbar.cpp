@@ -5,7 +5,9 @@
 #include "shell/grid/gridsummary.h"
 #include "shell/grid/gridview.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace kx {
@@ -34,6 +36,38 @@ int GridFooterBar::lineCount() const
 QSize GridFooterBar::sizeHint() const
 {
     return QSize(100, lineCount() * fontMetrics().height() + 8);
+}
+
+int GridFooterBar::columnAt(int x) const
+{
+    const GridHeader *h = m_view->header();
+    const QTreeView *tree = m_view->treeView();
+    const int x0
+        = tree->viewport()->geometry().left() + tree->geometry().left() - geometry().left();
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int left = x0 + h->sectionViewportPosition(c);
+        if (x >= left && x < left + h->sectionSize(c))
+            return c;
+    }
+    return -1;
+}
+
+bool GridFooterBar::event(QEvent *e)
+{
+    // The whole text of a summary, also when its column is too narrow to show it.
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const int column = columnAt(he->pos().x());
+        const QString text = column >= 0 ? cellText(column) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void GridFooterBar::paintEvent(QPaintEvent *)

@@ -17,8 +17,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // Text shown under a column ("" when none), as painted.
     QString cellText(int column) const;
+    int columnAt(int x) const; // the column under a point of the bar, -1 none
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

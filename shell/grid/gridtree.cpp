@@ -212,8 +212,11 @@ bool GridTree::viewportEvent(QEvent *event)
         const QModelIndex idx = indexAt(he->pos());
         const QString text = idx.data().toString();
         const QRect r = visualRect(idx);
-        if (idx.isValid() && kindOf(idx) == GridRowKind::Data
-            && fontMetrics().horizontalAdvance(text) + 8 > r.width())
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        // Cells and group footers whose text does not fit show it whole in a hint.
+        if (idx.isValid() && kindOf(idx) != GridRowKind::Group && widest + 8 > r.width())
             QToolTip::showText(he->globalPos(), text, viewport(), r);
         else
             QToolTip::hideText();

@@ -113,6 +113,12 @@ GridView::GridView(const GridViewDecl &decl, QWidget *parent)
     connect(m_footer, &GridFooterModel::summariesChanged, this, [this] {
         m_footerBar->update();
         m_footerBar->updateGeometry();
+        // A total that grew may need a wider column.
+        for (int c = 0; c < m_header->count(); ++c)
+            if (!m_header->isSectionHidden(c) && footerTextWidth(c) > m_header->sectionSize(c)) {
+                m_fitTimer.start();
+                break;
+            }
         emit summariesChanged();
     });
     connect(m_rows, &GridFilterProxy::filterChanged, this, &GridView::updateFilterBox);

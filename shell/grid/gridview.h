@@ -182,6 +182,7 @@ private:
     void reportError(const QString &text) const;
     bool isGrouped(const GridColumn *column) const;
     int naturalWidth(const GridColumn *column) const;
+    int footerTextWidth(int column) const; // what the footer's text under it needs, 0 without
 
     GridViewDecl m_decl;
     std::vector<std::unique_ptr<GridColumn>> m_columns;

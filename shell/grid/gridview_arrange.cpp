@@ -137,7 +137,8 @@ void GridView::autoFitColumns()
     int used = 0;
     for (int i = 0; i < shown.size(); ++i) {
         const int l = shown[i];
-        const int min = std::max(20, m_columns[l]->decl().minWidth);
+        // A column is never narrower than its footer's text, so totals are not cut off.
+        const int min = std::max({20, m_columns[l]->decl().minWidth, footerTextWidth(l)});
         int w = i + 1 == shown.size() ? std::max(min, avail - used)
                                       : std::max(min, int(m_widths[l] * avail / total));
         used += w;
@@ -146,6 +147,19 @@ void GridView::autoFitColumns()
         m_header->resizeSection(l, w);
     }
     m_fitting = false;
+}
+
+int GridView::footerTextWidth(int column) const
+{
+    if (!m_footerBar->isVisibleTo(this))
+        return 0;
+    int widest = 0;
+    const QFontMetrics fm = m_footerBar->fontMetrics();
+    const QStringList lines = m_footerBar->cellText(column).split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        if (!line.isEmpty())
+            widest = std::max(widest, fm.horizontalAdvance(line) + 14);
+    return widest;
 }
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)

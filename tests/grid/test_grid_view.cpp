@@ -1,6 +1,7 @@
 // The grid view's widgets over a plain item model: keyboard, header clicks, the group-by box,
 // custom-drawn and action cells, in-place editing rights.
 #include "shell/grid/gridcolumnmime.h"
+#include "shell/grid/gridfooterbar.h"
 #include "shell/grid/gridheader.h"
 #include "shell/grid/gridtree.h"
 #include "shell/grid/gridview.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace kx;
@@ -283,4 +285,39 @@ TEST_F(GridViewTest, EllipsisButtonOfTheFocusedRowCallsBack)
     view.column(QStringLiteral("NAME"))->setReadOnly(true);
     view.clickCellButton(view.column(QStringLiteral("NAME")), 2);
     EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST_F(GridViewTest, AColumnIsNeverNarrowerThanItsFooterAndTheFooterHintsItsText)
+{
+    decl.footer = {
+        GridSummaryDecl {SummaryKind::Sum, QStringLiteral("AMOUNT"),
+                         QStringLiteral("Total Amount Received: ###,###,##0.00")},
+        GridSummaryDecl {SummaryKind::Count, QStringLiteral("NAME"), QStringLiteral("Line(s): 0")}};
+    GridView view(decl);
+    show(view);
+    view.resize(300, 300); // narrow: the columns' shares of the width cut the total off
+    const int amount = view.column(QStringLiteral("AMOUNT"))->index();
+    auto *bar = view.findChild<GridFooterBar *>();
+    ASSERT_TRUE(bar);
+    const QString text = bar->cellText(amount);
+    ASSERT_EQ(text, QStringLiteral("Total Amount Received: 60.00"));
+    QTest::qWait(50); // the columns are fitted once the size has settled
+    EXPECT_GE(view.header()->sectionSize(amount), bar->fontMetrics().horizontalAdvance(text) + 6);
+    // The name column still gets the rest of the width.
+    EXPECT_GT(view.header()->sectionSize(view.column(QStringLiteral("NAME"))->index()), 20);
+
+    // A total that grows widens its column again.
+    model.setData(model.index(0, 3), 1234567.0);
+    const QString grown = bar->cellText(amount);
+    ASSERT_EQ(grown, QStringLiteral("Total Amount Received: 1,234,617.00"));
+    QTest::qWait(50);
+    EXPECT_GE(view.header()->sectionSize(amount), bar->fontMetrics().horizontalAdvance(grown) + 6);
+
+    // Hovering a summary shows its whole text.
+    const int x = view.header()->sectionViewportPosition(amount) + 10
+        + view.treeView()->viewport()->mapTo(&view, QPoint(0, 0)).x()
+        - bar->mapTo(&view, QPoint(0, 0)).x();
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, 5), bar->mapToGlobal(QPoint(x, 5)));
+    QApplication::sendEvent(bar, &help);
+    EXPECT_EQ(QToolTip::text(), grown);
 }

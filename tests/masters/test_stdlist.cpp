@@ -362,7 +362,7 @@ TEST_F(StdListTest, FixedListsDropDownByMouseAndKeyboard)
     EXPECT_EQ(dm.dtStdList->value(QStringLiteral("UOM")).toString(), QStringLiteral("Hours"));
 
     // On the focused field without an editor, Alt+Down drops the list down too.
-    QTRY_VERIFY(cv->activeEditor() == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([cv] { return cv->activeEditor() == nullptr; }));
     key(Qt::Key_Down, Qt::AltModifier);
     EXPECT_TRUE(dropped());
     qobject_cast<QComboBox *>(cv->activeEditor())->hidePopup();

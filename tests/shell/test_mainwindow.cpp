@@ -3,6 +3,7 @@
 #include "tests/shell/mainwindowfixture.h"
 
 #include "maintenance/maintenancemodule.h"
+#include "shell/grid/columnchooser.h"
 #include "shell/grid/grid.h"
 #include "shell/navigationpane.h"
 #include "shell/tfrmchangepass.h"
@@ -105,6 +106,50 @@ TEST_F(MainWindowTest, LogInTypedInLowerCaseWithEnterAndByLeavingTheBox)
     QTest::keyClick(w->edPassword, Qt::Key_Return);
     EXPECT_EQ(w->pcMain->currentIndex(), 1);
     EXPECT_EQ(session().currentUserId, QStringLiteral("ADMIN"));
+}
+
+TEST_F(MainWindowTest, ColumnChooserFollowsTheFocusedViewAndCloses)
+{
+    logInAdmin();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->navigationItemClick(20);
+    w->tbColumnsClick();
+    ColumnChooser *chooser = w->cxCoreFunction->columnChooser();
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->captions(),
+              (QStringList {QStringLiteral("Description 2"), QStringLiteral("Item Category"),
+                            QStringLiteral("Item Type"), QStringLiteral("Min Stock Qty"),
+                            QStringLiteral("UOM")}));
+
+    // Another view: the chooser offers that view's columns.
+    w->navigationItemClick(10);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_TRUE(chooser->captions().contains(QStringLiteral("Bill To Address Line 1")));
+    EXPECT_FALSE(chooser->captions().contains(QStringLiteral("Item Category")));
+
+    // A focused detail level: its own columns.
+    w->navigationItemClick(400);
+    w->cxCoreFunction->setFocusedLevel(w->levelView(420));
+    EXPECT_TRUE(chooser->captions().contains(QStringLiteral("Transaction Type")));
+    EXPECT_FALSE(chooser->captions().contains(QStringLiteral("Received From")));
+
+    // The Columns button again, Escape and the Close button each close it; so does going home.
+    w->tbColumnsClick();
+    EXPECT_FALSE(chooser->isVisible());
+    w->tbColumnsClick();
+    ASSERT_TRUE(chooser->isVisible());
+    QTest::keyClick(chooser->list(), Qt::Key_Escape);
+    EXPECT_FALSE(chooser->isVisible());
+    w->tbColumnsClick();
+    ASSERT_TRUE(chooser->isVisible());
+    chooser->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    EXPECT_FALSE(chooser->isVisible());
+    w->tbColumnsClick();
+    w->btnHomeClick();
+    EXPECT_FALSE(chooser->isVisible());
 }
 
 TEST_F(MainWindowTest, ChangePasswordSuccessAndDenial)

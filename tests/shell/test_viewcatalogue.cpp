@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kx;
 
 TEST(ViewCatalogue, FormatSqlFillsTemplatesInOrder)
@@ -119,6 +121,37 @@ TEST(ViewCatalogue, LevelsAndTheirMasters)
               QStringLiteral("Net ##0 days;;C.O.D"));
     EXPECT_EQ(findView(200)->displayFormats.value(QStringLiteral("VATTAX")),
               QStringLiteral("#0.00%"));
+}
+
+// The column chooser and the group rows show a column's caption: a hidden column never shows
+// a bare field name there (only UOM, which is its own caption).
+TEST(ViewCatalogue, HiddenColumnsHaveReadableCaptions)
+{
+    QStringList bare;
+    std::function<void(const QString &, const QList<ViewColumn> &, const std::vector<ViewDetail> &)>
+        check = [&](const QString &level, const QList<ViewColumn> &columns,
+                    const std::vector<ViewDetail> &details) {
+            for (const ViewColumn &c : columns)
+                if (c.visibility == ColumnVisibility::Hidden && c.caption.isEmpty()
+                    && c.field != QLatin1String("UOM"))
+                    bare << level + QLatin1Char('.') + c.field;
+            for (const ViewDetail &d : details)
+                check(d.name, d.columns, d.details);
+        };
+    for (const ViewDecl &v : viewCatalogue())
+        check(v.name, v.columns, v.details);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join(QLatin1Char(' ')).toStdString();
+
+    const auto caption = [](int tag, const char *field) {
+        for (const ViewColumn &c : findView(tag)->columns)
+            if (c.field == QLatin1String(field))
+                return c.caption;
+        return QString();
+    };
+    EXPECT_EQ(caption(20, "ITEMCATEGORY"), QStringLiteral("Item Category"));
+    EXPECT_EQ(caption(20, "DESCRIPTION2"), QStringLiteral("Description 2"));
+    EXPECT_EQ(caption(20, "MINSTKQTY"), QStringLiteral("Min Stock Qty"));
+    EXPECT_EQ(caption(620, "DESCRIPTION2"), QStringLiteral("Description Line 1")); // its own
 }
 
 TEST(ViewRules, ToolBarAndEditingByFolderAndLevel)
