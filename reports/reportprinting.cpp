@@ -1,7 +1,6 @@
 #include "reports/reportprinting.h"
 
 #include "data/dataset.h"
-#include "data/dsdefinition.h"
 #include "data/fbclient.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
@@ -87,7 +86,7 @@ bool LoadReportLayout(Tdm &dm, qint64 &slot, int &source, QByteArray &content, Q
         slot = layout.key;
         return true;
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
 }
@@ -115,7 +114,7 @@ bool SaveReportLayout(Tdm &dm, const QByteArray &layout, int source, qint64 key)
             stored = true;
         });
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return false;
     }
     return stored;
@@ -281,7 +280,7 @@ void ReportPrinting::print(QWidget *owner, const PrintRequest &request)
         }
         m_player->showReport();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
 }
 
@@ -344,7 +343,7 @@ bool ReportPrinting::design(QWidget *owner, const PrintRequest &request)
             m_player->clear();
         }
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
     buffer.clear();
     return systemKept;

@@ -2,7 +2,7 @@
 
 #include "data/appglobals.h"
 #include "data/dataset.h"
-#include "data/dsdefinition.h"
+#include "data/fbclient.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
 #include "data/viewtag.h"
@@ -62,7 +62,7 @@ void appendLayout(Tfrmfabrikxmain &w,
         dm.dtMainHdr->reopen();
     } catch (const std::exception &e) {
         // The copy stays pending where the database refused it.
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return;
     }
     if (GridView *titles = w.levelView(tagNumber(ViewTag::ReportTitles)))
@@ -185,7 +185,7 @@ void setDefaultLayout(Tfrmfabrikxmain &w)
         titles->setValue(kDefault, dm.dtRptDetail->value(kKeyId));
         titles->post();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
     }
     repaintLayouts(w);
 }
@@ -218,7 +218,7 @@ void importLayout(Tfrmfabrikxmain &w)
             ReportDocument doc;
             doc.loadFromBytes(bytes);
         } catch (const std::exception &e) {
-            prompter().error(notALayoutMessage(file, failureText(e)));
+            prompter().error(notALayoutMessage(file, errorText(e)));
             return;
         }
     }
@@ -229,7 +229,7 @@ void importLayout(Tfrmfabrikxmain &w)
         layouts->setValue(kContent, bytes);
         layouts->post();
     } catch (const std::exception &e) {
-        prompter().error(failureText(e));
+        prompter().error(errorText(e));
         return;
     }
     if (GridView *titles = w.levelView(tagNumber(ViewTag::ReportTitles)))
