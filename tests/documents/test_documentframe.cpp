@@ -8,6 +8,7 @@
 #include "documents/editorframe.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/gridlayoutfile.h"
+#include "tests/documents/editortestsupport.h"
 #include "tests/masters/uitestsupport.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 using namespace kx;
+using kx::test::FakeReports;
 
 namespace {
 
@@ -81,12 +83,8 @@ protected:
 
 EditorParams paymentParams(qint64 key, bool rememberLayout = false)
 {
-    EditorParams p;
-    p.DocumentKey = key;
+    EditorParams p = kx::test::viewEditorParams(300, QStringLiteral("Payment"), QString(), key);
     p.RememberLayout = rememberLayout;
-    p.navigationCaption = QStringLiteral("Payment");
-    p.navigationTag = 300;
-    p.viewTag = 300;
     return p;
 }
 
@@ -268,24 +266,6 @@ TEST_F(DocumentFrameTest, LayoutFilesAreReadAndWrittenOnlyWithTheOptionOn)
     EXPECT_TRUE(amountHidden);
 }
 
-// Printing and design as the printing module will install them.
-struct FakeReports : ReportActions
-{
-    void print(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
-        if (fail)
-            throw DbError(QStringLiteral("Report Content is empty. Printing aborted."));
-    }
-    bool design(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("design %1").arg(r.slot);
-        return false;
-    }
-    QStringList calls;
-    bool fail = false;
-};
-
 TEST_F(DocumentFrameTest, PrintAndDesignHandTheSlotToTheReportActions)
 {
     {
@@ -295,6 +275,7 @@ TEST_F(DocumentFrameTest, PrintAndDesignHandTheSlotToTheReportActions)
         without.tbCloseClick();
     }
     FakeReports reports;
+    reports.designResult = false; // a system layout: nothing stored
     EditorParams params = paymentParams(-1);
     params.reports = &reports;
     PaymentLikeEditor editor(params);

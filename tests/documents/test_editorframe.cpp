@@ -8,6 +8,7 @@
 #include "masters/tfrmstdlist.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/gridlayoutfile.h"
+#include "tests/documents/editortestsupport.h"
 #include "tests/masters/uitestsupport.h"
 
 #include <QAbstractButton>
@@ -26,13 +27,8 @@ namespace {
 
 EditorParams itemInParams(qint64 key)
 {
-    EditorParams p;
-    p.DocumentKey = key;
-    p.navigationCaption = QStringLiteral("Inventory (in/out)");
-    p.navigationTag = 400;
-    p.viewTag = 400;
-    p.viewName = QStringLiteral("tvItemIn");
-    return p;
+    return kx::test::viewEditorParams(400, QStringLiteral("Inventory (in/out)"),
+                                      QStringLiteral("tvItemIn"), key);
 }
 
 class ItemInTest : public kx::test::DbWidgetTest

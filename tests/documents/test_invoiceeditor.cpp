@@ -8,6 +8,7 @@
 #include "documents/tfrmcorefunction.h"
 #include "masters/tfrmstdlist.h"
 #include "shell/grid/gridview.h"
+#include "tests/documents/editortestsupport.h"
 #include "tests/masters/uitestsupport.h"
 
 #include <QCalendarWidget>
@@ -25,35 +26,17 @@
 #include <random>
 
 using namespace kx;
+using kx::test::FakeReports;
 using kx::test::whenModal;
 
 namespace {
 
 EditorParams documentParams(int tag, qint64 key)
 {
-    EditorParams p;
-    p.DocumentKey = key;
-    p.navigationCaption = tag == 100 ? QStringLiteral("Cash Bill") : QStringLiteral("Invoice");
-    p.navigationTag = tag;
-    p.viewTag = tag;
-    p.viewName = tag == 100 ? QStringLiteral("tvCashBill") : QStringLiteral("tvInvoice");
-    return p;
+    return kx::test::viewEditorParams(
+        tag, tag == 100 ? QStringLiteral("Cash Bill") : QStringLiteral("Invoice"),
+        tag == 100 ? QStringLiteral("tvCashBill") : QStringLiteral("tvInvoice"), key);
 }
-
-// Printing and design as the printing module installs them.
-struct FakeReports : ReportActions
-{
-    void print(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
-    }
-    bool design(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("design %1").arg(r.slot);
-        return true;
-    }
-    QStringList calls;
-};
 
 class InvoiceEditorTest : public kx::test::DbWidgetTest
 {

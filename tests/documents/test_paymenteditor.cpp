@@ -8,6 +8,7 @@
 #include "masters/tfrmstdlist.h"
 #include "shell/grid/gridfilterproxy.h"
 #include "shell/grid/gridview.h"
+#include "tests/documents/editortestsupport.h"
 #include "tests/masters/uitestsupport.h"
 
 #include <QFrame>
@@ -20,34 +21,16 @@
 #include <random>
 
 using namespace kx;
+using kx::test::FakeReports;
 using kx::test::whenModal;
 
 namespace {
 
 EditorParams paymentParams(qint64 key)
 {
-    EditorParams p;
-    p.DocumentKey = key;
-    p.navigationCaption = QStringLiteral("Payment");
-    p.navigationTag = 300;
-    p.viewTag = 300;
-    p.viewName = QStringLiteral("tvPayment");
-    return p;
+    return kx::test::viewEditorParams(300, QStringLiteral("Payment"), QStringLiteral("tvPayment"),
+                                      key);
 }
-
-struct FakeReports : ReportActions
-{
-    void print(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
-    }
-    bool design(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("design %1").arg(r.slot);
-        return true;
-    }
-    QStringList calls;
-};
 
 class PaymentEditorTest : public kx::test::DbWidgetTest
 {

@@ -13,6 +13,7 @@
 #include "shell/grid/gridpopup.h"
 #include "shell/grid/gridview.h"
 #include "shell/grid/popupfield.h"
+#include "tests/documents/editortestsupport.h"
 #include "tests/masters/uitestsupport.h"
 #include "tests/production/workorderfixture.h"
 
@@ -28,19 +29,15 @@ using namespace kx;
 using kx::test::addChairTemplate;
 using kx::test::applyTemplate;
 using kx::test::choose;
+using kx::test::FakeReports;
 using kx::test::whenModal;
 
 namespace {
 
 EditorParams woParams(qint64 key)
 {
-    EditorParams p;
-    p.DocumentKey = key;
-    p.navigationCaption = QStringLiteral("Work Order");
-    p.navigationTag = 620;
-    p.viewTag = 620;
-    p.viewName = QStringLiteral("tvWO");
-    return p;
+    return kx::test::viewEditorParams(620, QStringLiteral("Work Order"), QStringLiteral("tvWO"),
+                                      key);
 }
 
 class WorkOrderTest : public kx::test::DbWidgetTest
@@ -404,20 +401,6 @@ TEST_F(WorkOrderTest, DocumentNumberButtonsSetTheGenerators)
     EXPECT_EQ(editor.edWONo->text(), QStringLiteral("501"));
     EXPECT_NE(editor.edJobNo->text(), QStringLiteral("901"));
 }
-
-struct FakeReports : ReportActions
-{
-    void print(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("print %1 %2").arg(r.slot).arg(r.key);
-    }
-    bool design(QWidget *, const PrintRequest &r) override
-    {
-        calls << QStringLiteral("design %1").arg(r.slot);
-        return true;
-    }
-    QStringList calls;
-};
 
 TEST_F(WorkOrderTest, PrintAndDesignUseSlot220)
 {
