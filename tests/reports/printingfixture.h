@@ -32,7 +32,8 @@ inline QByteArray rowsLayout(const QString &title, const QString &dataSet, const
     return doc.saveToBytes();
 }
 
-// Every report shown in the preview while it lives: the title, the rows and the filter memo.
+// Every report shown in the preview while it lives: the title, the rows and the filter memo of
+// the layouts above, and the text of every item of any layout in page order.
 class PreviewRecorder
 {
 public:
@@ -41,14 +42,19 @@ public:
         QString title;
         QStringList rows;
         QString filterMemo;
+        QStringList texts;
+        int pages = 0;
     };
 
     PreviewRecorder()
     {
         ReportPlayer::setPreviewHandler([this](ReportPlayer &player) {
             Shown s;
+            s.pages = player.pages().pages.size();
             for (const PreparedPage &page : player.pages().pages)
                 for (const PageItem &item : page.items) {
+                    if (!item.text().isEmpty())
+                        s.texts << item.text();
                     if (item.objectName == QLatin1String("Title") && s.title.isEmpty())
                         s.title = item.text();
                     else if (item.objectName == QLatin1String("MFILTER") && s.filterMemo.isEmpty())
