@@ -9,9 +9,16 @@
 #include "tests/reports/printingfixture.h"
 #include "tests/shell/mainwindowfixture.h"
 
+#include "data/appglobals.h"
+#include "shell/grid/gridgroupproxy.h"
+
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace kx;
 using kx::test::DesignerRecorder;
@@ -164,13 +171,35 @@ TEST_F(ReportCatalogueTest, TitlesListedAndDrawn)
         EXPECT_EQ(filter.bold, r.bold);
     }
 
-    // The mouse over a level explains its colours in status panel 0, without a picture.
-    emit layouts()->mouseEntered();
+    // The mouse entering a level explains its colours in status panel 0, without a picture.
+    const auto enter = [](QWidget *level) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(level, &event);
+    };
+    enter(layouts());
     EXPECT_EQ(w->statusText(0), QStringLiteral("Report in red is the default report."));
-    emit titles()->mouseEntered();
+    enter(titles());
     EXPECT_EQ(w->statusText(0),
               QStringLiteral("Report title in Navy blue and bold is core system reports."));
     EXPECT_TRUE(w->statusIcon[0]->pixmap().isNull());
+
+    // The footer counts the titles under the category column, and so does each group footer.
+    const int listed = dm.dtMainHdr->recordCount();
+    const int gap = titles()->column(QStringLiteral("GROUPING"))->index();
+    EXPECT_EQ(titles()->footerText(0), QStringLiteral("No Of Report: %1").arg(listed));
+    titles()->groupBy(QStringLiteral("GROUPING"));
+    GridGroupProxy *tree = titles()->tree();
+    int counted = 0;
+    for (int g = 0; g < tree->rowCount(); ++g) {
+        const QModelIndex group = tree->index(g, 0);
+        const int rows = tree->rowCount(group) - 1; // the last row is the group footer
+        const QModelIndex footer = tree->index(rows, gap, group);
+        EXPECT_EQ(footer.data().toString(), QStringLiteral("No Of Report: %1").arg(rows))
+            << group.data().toString().toStdString();
+        counted += rows;
+    }
+    EXPECT_EQ(counted, listed);
+    titles()->ungroup(QStringLiteral("GROUPING"));
 
     // Title and layout name cells carry a print button; the remark is a memo.
     for (GridView *view : {titles(), layouts()}) {
@@ -179,6 +208,54 @@ TEST_F(ReportCatalogueTest, TitlesListedAndDrawn)
         EXPECT_TRUE(name->decl().buttonAlwaysShown);
         EXPECT_EQ(view->column(QStringLiteral("REMARK"))->editor(), EditorKind::Memo);
     }
+}
+
+TEST_F(ReportCatalogueTest, WhatEachFolderOffers)
+{
+    addTitle(5001, QStringLiteral("Mine"));
+    addLayout(7001, 5001, QByteArray(), QString());
+    exec(QStringLiteral("UPDATE RPTHEADER SET KEYFOLDER = 2 WHERE KEYID = 5001"));
+    w->navigationItemClick(1000);
+
+    // The layout menu: six commands in this order, all offered on the layouts level.
+    w->setFocusedLevel(1001);
+    w->pmDetailPopup();
+    QStringList offered;
+    for (QAction *a : w->pmDetail->actions())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+            offered << a->text();
+    EXPECT_EQ(offered,
+              (QStringList {QStringLiteral("Create New From System Report"),
+                            QStringLiteral("Create New From Selected Title"),
+                            QStringLiteral("Delete Selected Title"),
+                            QStringLiteral("Set As Default Report"),
+                            QStringLiteral("Import Report Structure From..."),
+                            QStringLiteral("Export Report Structure To...")}));
+
+    const struct
+    {
+        int folder;
+        bool titlesEditable, navigator, print, layoutMenu;
+    } folders[] = {
+        {1, true, true, true, true},
+        {2, true, false, true, true},
+        {3, false, false, false, false},
+    };
+    for (const auto &f : folders) {
+        SCOPED_TRACE(f.folder);
+        w->pmiFolderClick(f.folder);
+        w->setFocusedLevel(1000);
+        EXPECT_EQ(titles()->isEditable(), f.titlesEditable);
+        EXPECT_EQ(titles()->isNavigatorVisible(), f.navigator);
+        EXPECT_EQ(w->tbPrint->isEnabled(), f.print);
+        EXPECT_EQ(w->tbDesign->isEnabled(), f.print);
+        w->setFocusedLevel(1001);
+        EXPECT_EQ(w->contextMenuOf(1001) == ContextMenu::DetailRows, f.layoutMenu);
+    }
+    // The archived title and its layout are edited in place in the archive.
+    w->pmiFolderClick(2);
+    focusLayout(5001, 7001);
+    EXPECT_TRUE(layouts()->isEditable());
 }
 
 TEST_F(ReportCatalogueTest, LayoutCommandsCopyChooseTheDefaultAndDelete)
@@ -312,7 +389,21 @@ TEST_F(ReportCatalogueTest, ImportAcceptsOnlyOurLayoutsAndExportWritesTheContent
             << prompter.errors()[0].toStdString();
         EXPECT_TRUE(layoutValue(7001, "RPTCONTENT").toByteArray().isEmpty());
     }
-    EXPECT_TRUE(prompter.lastLocation.endsWith(QLatin1String("Mine.fr3")));
+    // The open dialog names our layout files and starts in the application folder.
+    EXPECT_TRUE(prompter.lastFilter.endsWith(QLatin1String("|*.fr3")));
+    EXPECT_EQ(prompter.lastLocation, applicationFolder() + QStringLiteral("Mine.fr3"));
+
+    // A file that cannot be read, or written: the system's error, the layout unchanged.
+    prompter.clear();
+    prompter.files.enqueue(files.filePath(QStringLiteral("missing.fr3")));
+    runMenu(w->pmiImportLayout);
+    EXPECT_EQ(prompter.errors().size(), 1);
+    prompter.clear();
+    prompter.files.enqueue(files.filePath(QStringLiteral("no/such/folder/out.fr3")));
+    runMenu(w->pmiExportLayout);
+    EXPECT_EQ(prompter.errors().size(), 1);
+    EXPECT_TRUE(prompter.informations().isEmpty());
+    EXPECT_TRUE(layoutValue(7001, "RPTCONTENT").toByteArray().isEmpty());
 
     // One of ours (here written plain, as the engine stores nothing): stored byte for byte;
     // name and filter text stay.
