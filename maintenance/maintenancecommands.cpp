@@ -1,10 +1,12 @@
 #include "maintenance/maintenancecommands.h"
 
 #include "data/appglobals.h"
+#include "data/backupfile.h"
 #include "data/prompter.h"
 #include "data/tdm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUtf8StringView>
 
 namespace kx {
@@ -41,12 +43,22 @@ void MaintenanceCommands::backup()
 
     m_view.setServiceButtonsEnabled(false);
     m_view.setWaitCursor(true);
+    // The backup is written beside the backup file and takes its place only when complete: a
+    // backup that fails part way leaves the previous one as it was.
     QString failure;
     try {
-        FbService::backup(database, backupFile, credentials(),
-                          [this](const QString &line) { m_view.appendLine(line); });
+        const BackupResult result
+            = backupSafely(database, backupFile, credentials(),
+                           [this](const QString &line) { m_view.appendLine(line); });
+        m_view.appendLine(QStringLiteral("Backup written to %1").arg(result.backupFile));
+        m_view.appendLine(backupEndedBanner());
     } catch (const std::exception &e) {
         failure = errorText(e);
+        m_view.appendLine(QFileInfo::exists(backupFile)
+                              ? QStringLiteral("The backup failed; the previous backup %1 was "
+                                               "kept as it was.")
+                                    .arg(backupFile)
+                              : QStringLiteral("The backup failed; no backup was written."));
     }
     m_view.setWaitCursor(false);
     if (!failure.isEmpty())

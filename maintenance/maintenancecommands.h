@@ -44,6 +44,11 @@ public:
     // The service log-in: the program's serverLogin().
     static ServiceCredentials credentials();
 
+    // The last line of a backup that finished (after the line that says where it was written).
+    static QString backupEndedBanner()
+    {
+        return QStringLiteral("==================== Backup ended ====================");
+    }
     static QString backupFilter() { return QStringLiteral("Firebird Backup File|*.fbk"); }
     static QString scriptFilter() { return QStringLiteral("Firebird 1.5 SQL|*.sql"); }
 

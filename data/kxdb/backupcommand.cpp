@@ -1,11 +1,15 @@
 #include "data/kxdb/kxdbcommand.h"
 
+#include "data/backupfile.h"
 #include "data/fbservice.h"
 
 namespace kx::kxdb {
 
-// kxdb backup PATH [FILE]: a backup of the database through the services interface, by default
-// beside it with the last three characters of its name replaced by "fbk" (kx.fdb -> kx.fbk).
+// kxdb backup PATH [FILE] [--keep N]: a backup of the database through the services interface,
+// by default beside it with the last three characters of its name replaced by "fbk"
+// (kx.fdb -> kx.fbk). The backup is written beside FILE and replaces it only when complete, so
+// a run that fails part way leaves the previous backup as it was; --keep N keeps the last N
+// backups (the older ones numbered, kx.1.fbk the one before), so a scheduled job rotates them.
 // The service's lines are printed as they come, so a scheduled run leaves a readable log.
 int runBackup(CommandContext &ctx)
 {
@@ -13,12 +17,24 @@ int runBackup(CommandContext &ctx)
         ctx.err << "kxdb: backup needs a database path and optionally a backup file\n";
         return Usage;
     }
+    int keep = 1;
+    if (!ctx.keep.isEmpty()) {
+        bool ok = false;
+        keep = ctx.keep.toInt(&ok);
+        if (!ok || keep < 1) {
+            ctx.err << "kxdb: --keep needs a whole number of at least 1\n";
+            return Usage;
+        }
+    }
     const QString database = ctx.args.at(0);
     const QString file = ctx.args.size() > 1 ? ctx.args.at(1) : FbService::backupFileName(database);
-    FbService::backup(database, file, ServiceCredentials {ctx.user, ctx.password},
-                      [&ctx](const QString &line) { ctx.out << line << '\n'
-                                                            << Qt::flush; });
-    ctx.out << "Backup of " << database << " written to " << file << '\n';
+    const BackupResult result = backupSafely(
+        database, file, ServiceCredentials {ctx.user, ctx.password},
+        [&ctx](const QString &line) { ctx.out << line << '\n'
+                                              << Qt::flush; }, keep);
+    ctx.out << "Backup of " << database << " written to " << result.backupFile << '\n';
+    for (const QString &older : result.keptFiles)
+        ctx.out << "Kept older backup " << older << '\n';
     return Ok;
 }
 

@@ -17,7 +17,8 @@ const QList<Command> &commands()
         {"create", "PATH", "create a new database file from the schema scripts", runCreate},
         {"version", "PATH", "print the schema version recorded in a database", runVersion},
         {"upgrade", "PATH", "apply the numbered patches a database does not have yet", runUpgrade},
-        {"backup", "PATH [FILE]", "back up a database (FILE: PATH ending in fbk)", runBackup},
+        {"backup", "PATH [FILE]", "back up a database (FILE: PATH ending in fbk), see --keep",
+         runBackup},
         {"restore", "FILE PATH", "restore a backup; the database is replaced only when complete",
          runRestore},
     };
@@ -36,6 +37,8 @@ void printUsage(QTextStream &s)
       << "  --schema DIR     schema scripts from DIR instead of those built into kxdb\n"
       << "  --user NAME      database user (SYSDBA)\n"
       << "  --password TEXT  database password (the program's own)\n"
+      << "  --keep N         backup: keep the last N backups, the older ones as FILE with\n"
+      << "                   a number before its extension (kx.1.fbk is the one before)\n"
       << "\nkxdb --version prints the version.\n";
 }
 
@@ -58,7 +61,7 @@ bool takePath(CommandContext &ctx, QString &path)
 
 int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    CommandContext ctx {{}, {}, serverLogin().user, serverLogin().password, out, err};
+    CommandContext ctx {{}, {}, serverLogin().user, serverLogin().password, {}, out, err};
     QString name;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
@@ -73,9 +76,12 @@ int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
             option = &ctx.user;
         else if (a == QLatin1String("--password"))
             option = &ctx.password;
+        else if (a == QLatin1String("--keep"))
+            option = &ctx.keep;
         if (option) {
             if (i + 1 >= arguments.size()) {
                 err << "kxdb: " << a << " needs a value\n";
+                printUsage(err);
                 return Usage;
             }
             *option = arguments.at(++i);
@@ -87,6 +93,11 @@ int runKxdb(const QStringList &arguments, QTextStream &out, QTextStream &err)
         } else {
             ctx.args << a;
         }
+    }
+    if (!ctx.keep.isEmpty() && name != QLatin1String("backup")) {
+        err << "kxdb: --keep is an option of backup\n";
+        printUsage(err);
+        return Usage;
     }
     for (const Command &c : commands()) {
         if (name != QLatin1String(c.name))

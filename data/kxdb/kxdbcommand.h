@@ -19,6 +19,7 @@ struct CommandContext
     QString schemaDir; // --schema DIR; the scripts compiled into the program when empty
     QString user; // --user, SYSDBA by default
     QString password; // --password, the program's own by default
+    QString keep; // --keep N (backup): how many backups to keep; empty: the option was not given
     QTextStream &out;
     QTextStream &err;
 };

@@ -20,6 +20,22 @@ QString fingerprint(const QString &dataSource, const QStringList &tables);
 
 QByteArray fileBytes(const QString &path);
 
+// While it lives, no file this process writes can grow beyond `bytes` bytes: a write past it
+// fails ("file too large") as on a full disk, in the middle of whatever is being written.
+// Files that exist and were sized before (the engine's lock files) are not affected.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long long m_soft;
+    void (*m_handler)(int);
+};
+
 // Names of the files in a folder, sorted.
 QStringList filesIn(const QString &folder);
 

@@ -46,6 +46,15 @@ protected:
     {
         return QDir(db.folder()).filePath(QString::fromLatin1(name));
     }
+    void exec(const QString &sql)
+    {
+        Database d;
+        d.attach(db.path(), TempDatabase::user(), TempDatabase::password());
+        Transaction tr(d, Transaction::Mode::ReadWrite);
+        tr.start();
+        d.executeImmediate(tr, sql);
+        tr.commit();
+    }
     TempDatabase db;
 };
 
@@ -96,6 +105,95 @@ TEST_F(KxdbBackupTest, DamagedBackupFailsAndKeepsDatabase)
                             QStringLiteral("plant.fdb")}));
 }
 
+TEST_F(KxdbBackupTest, BackupFailingPartWayKeepsThePreviousBackupByteForByte)
+{
+    ASSERT_EQ(runTool({QStringLiteral("backup"), db.path()}).code, 0);
+    const QString fbk = inFolder("plant.fbk");
+    const QByteArray previous = fileBytes(fbk);
+    const QStringList filesBefore = filesIn(db.folder());
+    exec(QStringLiteral("DELETE FROM SAMPLE WHERE ID > 250"));
+
+    RunResult r;
+    {
+        // The disk fills up half way through the new backup. (A connection held open keeps the
+        // engine's lock files for the database in place, sized before the limit.)
+        Database held;
+        held.attach(db.path(), TempDatabase::user(), TempDatabase::password());
+        FileSizeLimit full(previous.size() / 2);
+        r = runTool({QStringLiteral("backup"), db.path()});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("kxdb backup: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("writing data for table SAMPLE")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("written to")));
+    EXPECT_TRUE(fileBytes(fbk) == previous) << "the previous backup was changed";
+    EXPECT_EQ(filesIn(db.folder()), filesBefore); // nothing half-written left behind
+
+    // The database itself as the backup file is refused before anything is written.
+    const QByteArray database = fileBytes(db.path());
+    r = runTool({QStringLiteral("backup"), db.path(), db.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is the database itself"))) << r.err.toStdString();
+    EXPECT_TRUE(fileBytes(db.path()) == database);
+
+    // With room again the next backup replaces the previous one.
+    ASSERT_EQ(runTool({QStringLiteral("backup"), db.path()}).code, 0);
+    EXPECT_FALSE(fileBytes(fbk) == previous);
+    EXPECT_EQ(filesIn(db.folder()), filesBefore);
+}
+
+TEST_F(KxdbBackupTest, KeepRotatesTheLastBackupsUnderNumberedNames)
+{
+    const QString fbk = inFolder("plant.fbk");
+    QList<QByteArray> made; // oldest first
+    RunResult r;
+    for (int run = 0; run < 4; ++run) {
+        exec(QStringLiteral("DELETE FROM SAMPLE WHERE ID > %1").arg(500 - 100 * run));
+        r = runTool(
+            {QStringLiteral("backup"), db.path(), QStringLiteral("--keep"), QStringLiteral("3")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        made << fileBytes(fbk);
+    }
+    EXPECT_EQ(filesIn(db.folder()),
+              (QStringList {QStringLiteral("plant.1.fbk"), QStringLiteral("plant.2.fbk"),
+                            QStringLiteral("plant.fbk"), QStringLiteral("plant.fdb")}));
+    EXPECT_TRUE(fileBytes(fbk) == made[3]);
+    EXPECT_TRUE(fileBytes(inFolder("plant.1.fbk")) == made[2]);
+    EXPECT_TRUE(fileBytes(inFolder("plant.2.fbk")) == made[1]); // made[0] was dropped
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Kept older backup ") + inFolder("plant.2.fbk")));
+
+    // A run that fails part way leaves all three where and as they were.
+    {
+        Database held;
+        held.attach(db.path(), TempDatabase::user(), TempDatabase::password());
+        FileSizeLimit full(made[3].size() / 2);
+        r = runTool(
+            {QStringLiteral("backup"), db.path(), QStringLiteral("--keep"), QStringLiteral("3")});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(filesIn(db.folder()).size(), 4);
+    EXPECT_TRUE(fileBytes(fbk) == made[3]);
+    EXPECT_TRUE(fileBytes(inFolder("plant.1.fbk")) == made[2]);
+    EXPECT_TRUE(fileBytes(inFolder("plant.2.fbk")) == made[1]);
+
+    // A named backup file has numbered names of its own; --keep 1 (the default) replaces the
+    // newest and leaves numbered files alone.
+    const QString weekly = inFolder("weekly.fbk");
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(runTool({QStringLiteral("backup"), db.path(), weekly, QStringLiteral("--keep"),
+                           QStringLiteral("2")})
+                      .code,
+                  0);
+    EXPECT_TRUE(QFileInfo::exists(inFolder("weekly.1.fbk")));
+    ASSERT_EQ(runTool({QStringLiteral("backup"), db.path(), weekly, QStringLiteral("--keep"),
+                       QStringLiteral("1")})
+                  .code,
+              0);
+    EXPECT_EQ(filesIn(db.folder()).filter(QStringLiteral("weekly")),
+              (QStringList {QStringLiteral("weekly.1.fbk"), QStringLiteral("weekly.fbk")}));
+}
+
 TEST(KxdbBackupUsage, WrongArgumentCounts)
 {
     const QStringList cases[] = {
@@ -106,6 +204,13 @@ TEST(KxdbBackupUsage, WrongArgumentCounts)
         {QStringLiteral("restore"), QStringLiteral("a.fbk")},
         {QStringLiteral("restore"), QStringLiteral("a.fbk"), QStringLiteral("a.fdb"),
          QStringLiteral("extra")},
+        {QStringLiteral("backup"), QStringLiteral("a.fdb"), QStringLiteral("--keep"),
+         QStringLiteral("0")},
+        {QStringLiteral("backup"), QStringLiteral("a.fdb"), QStringLiteral("--keep"),
+         QStringLiteral("two")},
+        {QStringLiteral("backup"), QStringLiteral("a.fdb"), QStringLiteral("--keep")},
+        {QStringLiteral("restore"), QStringLiteral("a.fbk"), QStringLiteral("a.fdb"),
+         QStringLiteral("--keep"), QStringLiteral("2")},
     };
     for (const QStringList &args : cases) {
         const RunResult r = runTool(args);

@@ -3,6 +3,7 @@
 #include "data/appglobals.h"
 #include "data/fbservice.h"
 #include "data/tdm.h"
+#include "maintenance/maintenancecommands.h"
 #include "maintenance/maintenancepage.h"
 #include "tests/maintenance/backupfixture.h"
 #include "tests/support/fakeprompter.h"
@@ -158,9 +159,12 @@ TEST_F(MaintenancePageTest, BackupWritesFbkBesideDatabaseWithBannersAndServiceLi
     EXPECT_EQ(lines.mid(0, 5),
               (QStringList {QStringLiteral("*** Database file: ***"), db.path(),
                             QStringLiteral("*** Backup file: ***"), backupFile, kBackupStarted}));
-    const QStringList service = lines.mid(5);
+    // The service's lines, then where the backup was written and that it finished.
+    const QStringList service = lines.mid(5, lines.size() - 7);
     EXPECT_EQ(service.filter(QStringLiteral("gbak:")).size(), service.size());
-    EXPECT_TRUE(service.last().startsWith(QStringLiteral("gbak:"))); // no closing banner
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList {QStringLiteral("Backup written to ") + backupFile,
+                            MaintenanceCommands::backupEndedBanner()}));
     EXPECT_GE(updatesWhileBusy, service.size());
     EXPECT_GE(updates, lines.size());
 
@@ -177,6 +181,34 @@ TEST_F(MaintenancePageTest, BackupWritesFbkBesideDatabaseWithBannersAndServiceLi
         page->Memo1->verticalScrollBar()->setValue(0);
         EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/maintenance-backup-top.png")));
     }
+}
+
+TEST_F(MaintenancePageTest, BackupFailingPartWayKeepsThePreviousBackupByteForByte)
+{
+    page->tbBackupClick();
+    const QByteArray previous = fileBytes(backupFile);
+    const QStringList filesBefore = filesIn(db.folder());
+    runScript(QStringLiteral("UPDATE COMPANY SET COMPANYNAME = 'Changed after backup'"));
+    {
+        // The disk fills up half way through the new backup.
+        FileSizeLimit full(previous.size() / 2);
+        page->tbBackupClick();
+    }
+    ASSERT_EQ(prompter.errors().size(), 1);
+    const QStringList lines = memoLines();
+    EXPECT_EQ(lines.at(4), kBackupStarted);
+    EXPECT_GT(lines.filter(QStringLiteral("gbak:")).size(), 5);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("The backup failed; the previous backup %1 was kept "
+                             "as it was.")
+                  .arg(backupFile));
+    EXPECT_TRUE(lines.filter(MaintenanceCommands::backupEndedBanner()).isEmpty());
+    EXPECT_TRUE(fileBytes(backupFile) == previous) << "the previous backup was changed";
+    EXPECT_EQ(filesIn(db.folder()), filesBefore);
+    EXPECT_TRUE(page->tbBackup->isEnabled());
+    EXPECT_TRUE(page->tbRestore->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(companyName(), QStringLiteral("Changed after backup")); // the database goes on
 }
 
 TEST_F(MaintenancePageTest, RestoreBringsBackTheDataAndReconnects)
