@@ -184,10 +184,17 @@ Dataset *EditorFrame::headerDataset() const
     return dm ? dm->dtCoreHdr : nullptr;
 }
 
+bool EditorFrame::hasChanges(const Dataset &ds)
+{
+    // A row begun or put into edit counts as changed once a value differs from what it had;
+    // the defaults of a new row are set before that counts (Dataset::newRecord).
+    return ds.isEditing() && ds.isModified();
+}
+
 bool EditorFrame::headerPending() const
 {
     Dataset *hdr = headerDataset();
-    return hdr && hdr->isEditing();
+    return hdr && hasChanges(*hdr);
 }
 
 void EditorFrame::runGuarded(const std::function<void()> &step)
@@ -365,8 +372,7 @@ void EditorFrame::setUp()
     if (!hdr->isActive())
         return;
     runGuarded([&] {
-        hdr->append();
-        newHeaderDefaults(*hdr, NewOrigin::SetUp);
+        beginNewHeader(NewOrigin::SetUp);
         if (document) {
             hdr->post();
             m_documentKey = hdr->value(QStringLiteral("KEYID")).toLongLong();
@@ -417,6 +423,23 @@ CloseRule EditorFrame::closeRule() const
 
 void EditorFrame::newHeaderDefaults(Dataset &, NewOrigin) { }
 
+void EditorFrame::beginNewHeader(NewOrigin origin)
+{
+    Dataset *hdr = headerDataset();
+    // Set as the dataset's new-row hook, the defaults are part of the fresh row: only what the
+    // user types or chooses afterwards changes it.
+    hdr->newRecord = [this, origin](Dataset &row) {
+        newHeaderDefaults(row, origin);
+    };
+    try {
+        hdr->append();
+    } catch (...) {
+        hdr->newRecord = nullptr;
+        throw;
+    }
+    hdr->newRecord = nullptr;
+}
+
 bool EditorFrame::beforeHeaderPost(SaveOrigin)
 {
     return true;
@@ -432,18 +455,21 @@ void EditorFrame::tbNewClick()
     if (!hdr || !hdr->isActive())
         return;
     commitFields();
-    if (hdr->isEditing()) {
+    if (headerPending()) {
         prompter().error(changesPendingMessage());
         return;
     }
-    runGuarded([this] { newRecord(); });
+    runGuarded([this, hdr] {
+        // A row begun and left untouched is dropped (appending would store it).
+        hdr->cancel();
+        newRecord();
+    });
 }
 
 void EditorFrame::newRecord()
 {
     Dataset *hdr = headerDataset();
-    hdr->append();
-    newHeaderDefaults(*hdr, NewOrigin::NewCommand);
+    beginNewHeader(NewOrigin::NewCommand);
     if (family() != EditorFamily::Document)
         return;
     hdr->post();
@@ -487,6 +513,8 @@ void EditorFrame::tbSaveClick()
         return;
     if (!commitFields())
         return;
+    // A new row left untouched is saved too when the user asks for it (the form's checks say
+    // what it lacks); only New and closing pass over it.
     if (!hdr->isEditing()) {
         if (reportsNothingToSave())
             showStatus(nothingToSaveMessage());
@@ -501,6 +529,11 @@ void EditorFrame::tbSaveClick()
 EditorFrame::PostOutcome EditorFrame::postHeader(SaveOrigin origin)
 {
     Dataset *hdr = headerDataset();
+    const QString refusal = headerRefusal();
+    if (!refusal.isEmpty()) {
+        prompter().error(refusal);
+        return PostOutcome::Failed;
+    }
     if (!beforeHeaderPost(origin))
         return PostOutcome::Skipped;
     try {
@@ -547,7 +580,7 @@ bool EditorFrame::runCloseRules()
     if (hdr->isActive()) {
         switch (closeRule()) {
         case CloseRule::SaveWithoutQuestion:
-            if (hdr->isEditing()) {
+            if (headerPending()) {
                 if (postHeader(SaveOrigin::Close) == PostOutcome::Failed)
                     return false;
             } else {
@@ -555,21 +588,25 @@ bool EditorFrame::runCloseRules()
             }
             break;
         case CloseRule::AskHeaderAndDetails: {
-            bool pending = hdr->isEditing();
+            bool pending = headerPending();
             for (Dataset *d : details)
-                pending = pending || d->isEditing();
+                pending = pending || hasChanges(*d);
             if (!pending)
                 break;
             if (prompter().question(saveQuestion())) {
+                // Rows with changes are stored; a row begun and left untouched is dropped.
                 for (Dataset *d : details) {
                     try {
-                        d->post();
+                        if (hasChanges(*d))
+                            d->post();
+                        else
+                            d->cancel();
                     } catch (const std::exception &e) {
                         prompter().error(errorText(e));
                         return false;
                     }
                 }
-                if (hdr->isEditing() && postHeader(SaveOrigin::Close) == PostOutcome::Failed)
+                if (headerPending() && postHeader(SaveOrigin::Close) == PostOutcome::Failed)
                     return false;
             } else {
                 for (Dataset *d : details)
@@ -579,7 +616,7 @@ bool EditorFrame::runCloseRules()
             break;
         }
         case CloseRule::AskHeader:
-            if (!hdr->isEditing())
+            if (!headerPending())
                 break;
             if (prompter().question(saveQuestion())) {
                 if (postHeader(SaveOrigin::Close) == PostOutcome::Failed)

@@ -130,7 +130,13 @@ public:
     int viewTag() const { return m_params.viewTag; }
 
     Dataset *headerDataset() const; // dtCoreHdr
-    bool headerPending() const; // the header is in edit or insert state
+    // The header has changes to store: a row being edited whose values were changed, or a new
+    // row something was typed or chosen into. A new row with nothing but the form's defaults is
+    // no change: New goes ahead over it and closing drops it without asking (Save still tries
+    // to store it, so that the form's checks say what is missing).
+    bool headerPending() const;
+    // The same for any dataset of the editor (details).
+    static bool hasChanges(const Dataset &ds);
 
     // Set-up steps 1 to 7; failures are shown through the prompter.
     void setUp();
@@ -180,8 +186,11 @@ protected:
     virtual QList<Dataset *> detailDatasets() const { return {}; }
     // The parameter of the detail selects that carries the header key.
     virtual QString detailKeyParam() const { return QStringLiteral("PKEYID"); }
-    // Defaults of a new header row, right after it was begun.
+    // Defaults of a new header row, right after it was begun. They are no change of the row
+    // (see headerPending).
     virtual void newHeaderDefaults(Dataset &header, NewOrigin origin);
+    // Begins a new header row (insert state) with the form's defaults.
+    void beginNewHeader(NewOrigin origin);
     // New after the pending check; the default begins a new header (documents post it and
     // reopen their details on it).
     virtual void newRecord();
@@ -190,6 +199,10 @@ protected:
     // Before a pending header is posted by Save or by closing: false skips the post (Save
     // then shows nothing; closing goes on and drops the row).
     virtual bool beforeHeaderPost(SaveOrigin origin);
+    // Why the pending header cannot be stored, empty when it can. Checked before every post of
+    // the header by Save or by closing: the text is shown as an error, nothing is stored and
+    // the editor stays open with what was typed.
+    virtual QString headerRefusal() { return QString(); }
     virtual void afterHeaderPost(SaveOrigin origin);
     // Save with nothing pending shows "No changes made, save process aborted." unless false.
     virtual bool reportsNothingToSave() const { return true; }

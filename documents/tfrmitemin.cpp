@@ -35,6 +35,31 @@ EditorStatements Tfrmitemin::ownStatements() const
     return st;
 }
 
+QString Tfrmitemin::receiptRefusal()
+{
+    Dataset *hdr = headerDataset();
+    QStringList missing;
+    QWidget *first = nullptr;
+    const auto refuse = [&](bool wrong, DbEdit *field, const QString &why) {
+        if (!wrong)
+            return;
+        missing << QStringLiteral("- ") + why;
+        if (!first)
+            first = field;
+    };
+    refuse(hdr->value(QStringLiteral("ITEMCODE")).toString().trimmed().isEmpty(), edItemCode,
+           QStringLiteral("enter the Item Code of the item received"));
+    refuse(hdr->value(QStringLiteral("RECDATE")).isNull(), edRecDate,
+           QStringLiteral("enter the Receive Date"));
+    const QVariant qty = hdr->value(QStringLiteral("RECQTY"));
+    refuse(qty.isNull() || qty.toDouble() <= 0, edRecQty,
+           QStringLiteral("enter a Receive Qty greater than 0"));
+    if (missing.isEmpty())
+        return QString();
+    first->setFocus();
+    return (QStringList {refusalHeading()} + missing).join(QLatin1Char('\n'));
+}
+
 QString Tfrmitemin::edRecQtyPropertiesValidate(QVariant &value) const
 {
     const QVariant issued = headerDataset()->value(QStringLiteral("ISSUEQTY"));

@@ -24,6 +24,12 @@ public:
     }
     static constexpr int kViewTag = 400;
 
+    // A receipt is stored only with an item code, a receive date and a quantity above 0:
+    // otherwise this text lists what is missing, one line each (and the first such field takes
+    // the focus); empty when the receipt may be stored.
+    QString receiptRefusal();
+    static QString refusalHeading() { return QStringLiteral("The receipt cannot be saved:"); }
+
     // Check of "Receive Qty" when it is left after a change: below the issued total it is
     // refused with receiveQtyMessage() and the quantity becomes 0. A receipt whose ISSUEQTY
     // is still empty (a new one) takes any quantity.
@@ -48,6 +54,7 @@ protected:
     EditorFamily family() const override { return EditorFamily::Record; }
     bool servesViewTag(int tag) const override { return tag == kViewTag; }
     EditorStatements ownStatements() const override;
+    QString headerRefusal() override { return receiptRefusal(); }
 
 private:
     void buildFields();

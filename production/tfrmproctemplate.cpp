@@ -142,7 +142,8 @@ void Tfrmproctemplate::fillStatements()
 
 void Tfrmproctemplate::newHeaderDefaults(Dataset &header, NewOrigin)
 {
-    header.setValue(kTemplateNo, untitled());
+    // The number in use: "Untitled" for a new template.
+    header.setValue(kTemplateNo, m_numberInUse);
 }
 
 void Tfrmproctemplate::newRecord()
@@ -160,8 +161,7 @@ void Tfrmproctemplate::newRecord()
     hdr->open();
     m_numberInUse = untitled();
     setBox(m_numberInUse);
-    hdr->append();
-    newHeaderDefaults(*hdr, NewOrigin::NewCommand);
+    beginNewHeader(NewOrigin::NewCommand);
 }
 
 void Tfrmproctemplate::tbSaveClick()
@@ -193,9 +193,16 @@ bool Tfrmproctemplate::renameToBox()
         return false;
     m_numberInUse = box;
     // The rows already stored carry the new number now; a new step not yet stored follows.
+    // A step begun and left untouched is begun again under the new number, still untouched.
     Dataset *hdr = headerDataset();
-    if (hdr->state() == Dataset::State::Insert && hdr->value(kTemplateNo).toString() == old)
-        hdr->setValue(kTemplateNo, box);
+    if (hdr->state() == Dataset::State::Insert && hdr->value(kTemplateNo).toString() == old) {
+        if (hdr->isModified()) {
+            hdr->setValue(kTemplateNo, box);
+        } else {
+            hdr->cancel();
+            beginNewHeader(NewOrigin::NewCommand);
+        }
+    }
     return true;
 }
 

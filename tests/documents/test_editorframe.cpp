@@ -37,15 +37,15 @@ protected:
     int receiptCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMIN")).toInt(); }
     void addReceipt(int key, double recQty, double issued)
     {
-        exec(QStringLiteral("INSERT INTO ITEMIN (KEYID, ITEMCODE, DESCRIPTION1, RECQTY, ISSUEQTY) "
-                            "VALUES (%1, 'BOLT-8', 'Bolt', %2, %3)")
+        exec(QStringLiteral("INSERT INTO ITEMIN (KEYID, ITEMCODE, DESCRIPTION1, RECQTY, ISSUEQTY, "
+                            "RECDATE) VALUES (%1, 'BOLT-8', 'Bolt', %2, %3, '2024-03-01')")
                  .arg(key)
                  .arg(recQty)
                  .arg(issued));
     }
 };
 
-TEST_F(ItemInTest, NewReceiptClosedAtOnceAsksAndNoStoresNothing)
+TEST_F(ItemInTest, UntouchedNewReceiptIsNoChangeForNewAndClose)
 {
     Tfrmitemin editor(nullptr, itemInParams(-1));
     editor.setUp();
@@ -69,12 +69,77 @@ TEST_F(ItemInTest, NewReceiptClosedAtOnceAsksAndNoStoresNothing)
     EXPECT_EQ(editor.toolAction(QStringLiteral("tbNew"))->toolTip(),
               QStringLiteral("Create New Item"));
 
-    prompts.answers.enqueue(false);
+    // Nothing typed: New begins another receipt without a word, and closing asks nothing.
+    editor.tbNewClick();
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join(u'|').toStdString();
+    EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Insert);
+    EXPECT_EQ(dm.dtCoreHdr->recordCount(), 1);
     editor.tbCloseClick();
     EXPECT_TRUE(editor.isClosed());
-    EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join(u'|').toStdString();
     EXPECT_EQ(receiptCount(), 0);
     EXPECT_FALSE(dm.dtCoreHdr->isActive());
+
+    // Something typed is a change: closing asks, and No stores nothing.
+    Tfrmitemin typed(nullptr, itemInParams(-1));
+    typed.setUp();
+    typed.edDescription->typeText(QStringLiteral("Washers"));
+    prompts.answers.enqueue(false);
+    typed.tbCloseClick();
+    EXPECT_TRUE(typed.isClosed());
+    EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
+    EXPECT_EQ(receiptCount(), 0);
+}
+
+// A receipt needs an item, a date and a quantity above 0; without them Save and closing with
+// Yes say what is missing, store nothing and keep the editor open with what was typed.
+TEST_F(ItemInTest, AReceiptWithoutItemDateOrQuantityIsRefused)
+{
+    const QString item = QStringLiteral("- enter the Item Code of the item received");
+    const QString date = QStringLiteral("- enter the Receive Date");
+    const QString qty = QStringLiteral("- enter a Receive Qty greater than 0");
+    struct Case
+    {
+        const char *item, *date, *qty;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", "", "", {item, date, qty}},      {"NUT-6", "2024-03-05", "0", {qty}},
+        {"NUT-6", "2024-03-05", "-1", {qty}}, {"  ", "2024-03-05", "4", {item}},
+        {"NUT-6", "", "4", {date}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.item, c.date, c.qty).toStdString());
+        Tfrmitemin editor(nullptr, itemInParams(-1));
+        editor.setUp();
+        editor.show();
+        editor.edItemCode->typeText(QString::fromLatin1(c.item));
+        editor.edRecDate->typeText(QString::fromLatin1(c.date));
+        editor.edRecQty->typeText(QString::fromLatin1(c.qty));
+        prompts.clear();
+        editor.tbSaveClick();
+        EXPECT_EQ(prompts.errors(),
+                  QStringList {(QStringList {Tfrmitemin::refusalHeading()} + c.lines).join(u'\n')});
+        EXPECT_NE(editor.statusText(), EditorFrame::savedMessage());
+        EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Insert);
+        EXPECT_EQ(receiptCount(), 0);
+        const DbEdit *first = c.lines.first() == item ? editor.edItemCode
+            : c.lines.first() == date                 ? editor.edRecDate
+                                                      : editor.edRecQty;
+        QWidget *focus = editor.focusWidget(); // the window need not be active
+        EXPECT_TRUE(focus == first || first->isAncestorOf(focus));
+
+        // Closing with Yes is refused the same way; No lets it go.
+        prompts.clear();
+        prompts.answers.enqueue(true);
+        editor.tbCloseClick();
+        EXPECT_FALSE(editor.isClosed());
+        EXPECT_EQ(prompts.errors().size(), 1);
+        prompts.answers.enqueue(false);
+        editor.tbCloseClick();
+        EXPECT_TRUE(editor.isClosed());
+        EXPECT_EQ(receiptCount(), 0);
+    }
 }
 
 TEST_F(ItemInTest, SaveTwiceAndNewWithPendingChanges)
@@ -110,6 +175,8 @@ TEST_F(ItemInTest, SaveTwiceAndNewWithPendingChanges)
     EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Insert);
     EXPECT_TRUE(editor.edItemCode->text().isEmpty());
     editor.edItemCode->typeText(QStringLiteral("WASHER-6"));
+    editor.edRecDate->typeText(QStringLiteral("2024-03-06"));
+    editor.edRecQty->typeText(QStringLiteral("100"));
     prompts.answers.enqueue(true);
     editor.tbCloseClick();
     EXPECT_TRUE(editor.isClosed());

@@ -94,12 +94,11 @@ TEST_F(OpenersTest, ItemReceivingOpensWithTheRequestsParameters)
         EXPECT_TRUE(f->IsNew());
         EXPECT_TRUE(f->RememberLayout());
         EXPECT_EQ(dm.dtCoreHdr->state(), Dataset::State::Insert);
-        prompts.answers.enqueue(false);
-        f->tbCloseClick();
+        f->tbCloseClick(); // nothing typed: nothing to ask
         EXPECT_TRUE(f->isClosed());
     });
     EXPECT_TRUE(open(400, r));
-    EXPECT_EQ(prompts.questions(), QStringList {QStringLiteral("Save changes made?")});
+    EXPECT_TRUE(prompts.questions().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMIN")).toInt(), 0);
 }
 
