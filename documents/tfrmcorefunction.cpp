@@ -311,18 +311,10 @@ void TfrmCoreFunction::buildHeader()
 void TfrmCoreFunction::buildLines()
 {
     Tdm *dm = Tdm::instance();
-    GridViewDecl v;
-    v.name = QStringLiteral("tvInvDet");
-    v.caption = QStringLiteral("Invoice");
-    v.model = dm->dtCoreDet->model();
-    v.editable = true;
-    v.insertAllowed = true;
-    v.deleteAllowed = true;
-    v.showNavigator = true;
+    GridViewDecl v = editableLinesView(QStringLiteral("tvInvDet"), QStringLiteral("Invoice"),
+                                       dm->dtCoreDet->model());
     v.showFooter = false;
     v.showGroupFooters = false;
-    v.showGroupByBox = false;
-    v.showFilterRow = false;
 
     GridColumnDecl item = shownColumn(QStringLiteral("ITEMCODE"), QStringLiteral("Item Code"));
     item.editor = EditorKind::Ellipsis;

@@ -186,18 +186,10 @@ void TfrmPayKx::buildHeader()
 void TfrmPayKx::buildLines()
 {
     Tdm *dm = Tdm::instance();
-    GridViewDecl v;
-    v.name = QStringLiteral("tvPayDet");
-    v.caption = QStringLiteral("Payment");
-    v.model = dm->dtCoreDet->model();
-    v.editable = true;
-    v.insertAllowed = true;
-    v.deleteAllowed = true;
-    v.showNavigator = true;
+    GridViewDecl v = editableLinesView(QStringLiteral("tvPayDet"), QStringLiteral("Payment"),
+                                       dm->dtCoreDet->model());
     v.showFooter = false;
     v.showGroupFooters = false;
-    v.showGroupByBox = false;
-    v.showFilterRow = false;
     const auto number = [](const QString &field, const QString &caption, const QString &format) {
         GridColumnDecl c = shownColumn(field, caption);
         c.editor = EditorKind::Number;

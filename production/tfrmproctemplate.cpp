@@ -73,16 +73,8 @@ void Tfrmproctemplate::buildFields()
             &Tfrmproctemplate::edTemplateNoPropertiesButtonClick);
 
     Dataset *hdr = headerDataset();
-    GridViewDecl view;
-    view.name = QStringLiteral("tvProcessList");
-    view.caption = QStringLiteral("Process");
-    view.model = hdr->model();
-    view.editable = true;
-    view.insertAllowed = true;
-    view.deleteAllowed = true;
-    view.showNavigator = true;
-    view.showGroupByBox = false;
-    view.showFilterRow = false;
+    GridViewDecl view = editableLinesView(QStringLiteral("tvProcessList"),
+                                          QStringLiteral("Process"), hdr->model());
     GridColumnDecl process = shownColumn(QStringLiteral("PROCESSID"), QStringLiteral("Process ID"));
     process.editor = EditorKind::Ellipsis;
     process.onButtonClick = [this](GridView &, int) {

@@ -218,16 +218,8 @@ void Tfrmwohdrmain::buildFields()
 void Tfrmwohdrmain::buildDetail()
 {
     auto base = [](const char *name, const char *caption, Dataset *ds) {
-        GridViewDecl v;
-        v.name = QString::fromLatin1(name);
-        v.caption = QString::fromLatin1(caption);
-        v.model = ds->model();
-        v.editable = true;
-        v.insertAllowed = true;
-        v.deleteAllowed = true;
-        v.showNavigator = true;
-        v.showGroupByBox = false;
-        v.showFilterRow = false;
+        GridViewDecl v = editableLinesView(QString::fromLatin1(name), QString::fromLatin1(caption),
+                                           ds->model());
         v.showFooter = false;
         return v;
     };

@@ -2,6 +2,22 @@
 
 namespace kx {
 
+GridViewDecl
+editableLinesView(const QString &name, const QString &caption, QAbstractItemModel *model)
+{
+    GridViewDecl v;
+    v.name = name;
+    v.caption = caption;
+    v.model = model;
+    v.editable = true;
+    v.insertAllowed = true;
+    v.deleteAllowed = true;
+    v.showNavigator = true;
+    v.showGroupByBox = false;
+    v.showFilterRow = false;
+    return v;
+}
+
 GridColumnDecl shownColumn(const QString &field, const QString &caption)
 {
     GridColumnDecl c;

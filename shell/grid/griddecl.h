@@ -157,6 +157,11 @@ struct GridViewDecl
     std::vector<GridViewDecl> details; // detail levels, shown as tabs below this view
 };
 
+// An editor's line grid: editable, rows added and deleted through its navigator, no group-by box
+// and no filter row.
+GridViewDecl
+editableLinesView(const QString &name, const QString &caption, QAbstractItemModel *model);
+
 // Short forms for column lists.
 GridColumnDecl shownColumn(const QString &field, const QString &caption = QString());
 GridColumnDecl hiddenColumn(const QString &field, const QString &caption = QString());
