@@ -3,7 +3,8 @@
 #
 # Layout under the prefix (/usr in the package):
 #   bin/fabrionkx, bin/kxdb, bin/kxreport
-#   share/fabrionkx/schema     the schema scripts a new user's database is made from
+#   share/fabrionkx/schema     the schema scripts and system layouts a new user's database is
+#                              made from
 #   share/fabrionkx/pictures   the home-page pictures copied into each user's data folder
 #   share/fabrionkx/samples    a sample report layout with data for kxreport
 #   share/applications, share/metainfo, share/icons/hicolor   the menu entry
@@ -24,7 +25,7 @@ set(KX_GENERATED_DIR ${CMAKE_BINARY_DIR}/packaging)
 install(TARGETS fabrionkx kxdb kxreport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/schema/ DESTINATION ${KX_SHARE_DIR}/schema
-        FILES_MATCHING PATTERN "*.sql" PATTERN "README.md")
+        FILES_MATCHING PATTERN "*.sql" PATTERN "*.layouts" PATTERN "*.fr3" PATTERN "README.md")
 install(FILES ${CMAKE_SOURCE_DIR}/resources/main.jpg ${CMAKE_SOURCE_DIR}/resources/wostep3.jpg
               ${CMAKE_SOURCE_DIR}/resources/wostep4.jpg
         DESTINATION ${KX_SHARE_DIR}/pictures)

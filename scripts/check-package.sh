@@ -123,9 +123,11 @@ grep -qxF "cbDS_Text=$data/kx.fdb" "$root$data/Fabrionbliv.ini" ||
 for picture in main.jpg wostep3.jpg wostep4.jpg; do
   [ -s "$root$data/$picture" ] || fail "no $picture in the user's data folder"
 done
-# The latest schema version: the highest numbered patch installed, else the base version 1.
+# The latest schema version: the highest numbered patch installed (statements or layout lists),
+# else the base version 1. A layout patch left out of the package shows here as an older version.
 latest=1
-for patch in "$root"/usr/share/fabrionkx/schema/patches/[0-9]*_*.sql; do
+for patch in "$root"/usr/share/fabrionkx/schema/patches/[0-9]*_*.sql \
+  "$root"/usr/share/fabrionkx/schema/patches/[0-9]*_*.layouts; do
   [ -e "$patch" ] || continue
   n=$(basename "$patch" | sed 's/_.*//; s/^0*//')
   [ "$n" -gt "$latest" ] && latest=$n
