@@ -1,123 +1,127 @@
-// Report engine speed: a list report of 50,000 rows (1,000 A4 pages) read from a Firebird
-// database, prepared (two passes, for "Page n of m") and exported to PDF. Every figure is also
-// given as a ratio against reading the same rows alone in the same run.
+// Report engine speed against reading the report's rows alone, in one run:
+//   - a list report (6 columns, 50 rows of 5 mm per A4 page, "Page n of m" in the header) over
+//     10,000, 50,000 (the 1,000-page report) and 100,000 rows of a table;
+//   - the delivered invoice layout over 500 invoices of the benchmark database of scale 1 and
+//     5,000 of scale 10 (one page each, 5 lines), read through the program's report data sets;
+// each prepared, prepared and written to PDF, and shown in the preview (the command to the first
+// painted page). Growth: the 10x figure against the 1x one (linear is about 10).
 //
-//   bench_report [--benchmark_repetitions=3]
+//   bench_report [--runs N] [--only list|invoice] [--scales 1,10] [--no-pdf]
+#include "bench/benchdata.h"
 #include "data/fbclient.h"
+#include "data/tdm.h"
 #include "reports/engine/exporters.h"
 #include "reports/engine/reportplayer.h"
 #include "reports/engine/tool/sqldatasource.h"
+#include "reports/engine/ui/pageview.h"
+#include "reports/engine/ui/reportpreview.h"
+#include "reports/reportdatasources.h"
+#include "reports/reportprinting.h"
+#include "tests/support/fakeprompter.h"
 #include "tests/support/tempdatabase.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <QTimer>
 
-#include <ctime>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 
 using namespace kx;
+using bench::Stopwatch;
+using bench::Timing;
 
 namespace {
 
-constexpr int kRows = 50000; // 50 rows of 5 mm per page
+int g_runs = 3;
+bool g_pdf = true;
 
-// Wall-clock and process CPU seconds; on a busy machine the CPU figures are the steadier ones.
-struct Clock
+// ------------------------------------------------------------------ results table
+
+struct Figure
 {
-    QElapsedTimer wall;
-    double cpu0 = cpuNow();
-    Clock() { wall.start(); }
-    static double cpuNow()
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return ts.tv_sec + ts.tv_nsec / 1e9;
-    }
-    double wallSeconds() const { return wall.nsecsElapsed() / 1e9; }
-    double cpuSeconds() const { return cpuNow() - cpu0; }
+    QString name;
+    int rows = 0;
+    int pages = 0;
+    Timing t;
+    QString floor; // the figure this one is divided by
 };
 
-struct Timing
+QList<Figure> g_figures;
+
+const Figure *findFigure(const QString &name)
 {
-    double wall = 0;
-    double cpu = 0;
-    Timing &operator+=(const Timing &o)
-    {
-        wall += o.wall;
-        cpu += o.cpu;
-        return *this;
-    }
-};
-const QString kSelect = QStringLiteral(
-    "select keyid, itemcode, description, qty, price, receivedon from stock order by keyid");
-
-struct Fixture
-{
-    test::TempDatabase tdb;
-    Database db;
-    Timing rawRead; // the baseline, measured before any benchmark runs
-
-    Fixture()
-    {
-        tdb.createEmpty();
-        db.attach(tdb.path(), test::TempDatabase::user(), test::TempDatabase::password());
-        Transaction tr(db, Transaction::Mode::ReadWrite);
-        db.executeImmediate(
-            tr,
-            QStringLiteral(
-                "create table stock (keyid integer not null primary key, itemcode varchar(20), "
-                "description varchar(60), qty integer, price numeric(15,2), receivedon date)"));
-        tr.commit();
-        db.executeImmediate(
-            tr,
-            QStringLiteral(
-                "execute block as declare i integer = 1; begin "
-                "while (i <= %1) do begin "
-                "insert into stock values (:i, 'ITM-' || lpad(:i, 6, '0'), "
-                "'Stock item number ' || :i || ' with a description', mod(:i * 7, 500), "
-                "mod(:i * 13, 10000) / 100.0, dateadd(mod(:i, 365) day to date '2024-01-01')); "
-                "i = i + 1; end end")
-                .arg(kRows));
-        tr.commit();
-        // The baseline is the best of three warm reads.
-        readRowsOnce();
-        rawRead = readRowsOnce();
-        for (int i = 0; i < 2; ++i) {
-            const Timing t = readRowsOnce();
-            rawRead.wall = qMin(rawRead.wall, t.wall);
-            rawRead.cpu = qMin(rawRead.cpu, t.cpu);
-        }
-    }
-
-    // The baseline: every row and every column fetched and converted, nothing else.
-    Timing readRowsOnce()
-    {
-        Clock t;
-        Transaction tr(db, Transaction::Mode::ReadOnly);
-        tr.start();
-        Statement st(db);
-        st.prepare(tr, kSelect);
-        st.open();
-        qint64 n = 0;
-        while (st.fetch()) {
-            const QVariantList row = st.row();
-            benchmark::DoNotOptimize(row);
-            ++n;
-        }
-        tr.commit();
-        if (n != kRows)
-            throw std::runtime_error("unexpected row count");
-        return Timing {t.wallSeconds(), t.cpuSeconds()};
-    }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
+    for (const Figure &f : g_figures)
+        if (f.name == name)
+            return &f;
+    return nullptr;
 }
+
+Timing best(const std::function<Timing()> &once)
+{
+    Timing b;
+    for (int i = 0; i < g_runs; ++i)
+        b.keepBest(once());
+    return b;
+}
+
+void add(const QString &name, int rows, int pages, const Timing &t, const QString &floor)
+{
+    g_figures.append(Figure {name, rows, pages, t, floor});
+    std::fprintf(stderr, "  %-34s %8d rows %6d pages  wall %9.1f ms  cpu %9.1f ms\n",
+                 qPrintable(name), rows, pages, t.wall * 1000, t.cpu * 1000);
+}
+
+// ------------------------------------------------------------------ the preview's first page
+
+// Runs the program's preview on the player (ReportPlayer::showReport with the installed preview)
+// and answers the time from the command to the end of the first paint that shows a page.
+Timing firstPageInPreview(ReportPlayer &player)
+{
+    struct Watch : QObject
+    {
+        Stopwatch clock;
+        Timing shown;
+        bool done = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (done || e->type() != QEvent::Paint || !o->parent()
+                || o->parent()->objectName() != QLatin1String("PageView"))
+                return false;
+            auto *preview = qobject_cast<ReportPreview *>(static_cast<QWidget *>(o)->window());
+            if (!preview || preview->pageCount() < 1)
+                return false;
+            done = true;
+            // After this paint has been done: the page is on the screen.
+            QTimer::singleShot(0, preview, [this, preview] {
+                shown = clock.elapsed();
+                preview->reject();
+            });
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    watch.clock = Stopwatch();
+    player.showReport();
+    qApp->removeEventFilter(&watch);
+    if (!watch.done)
+        throw std::runtime_error("the preview showed no page");
+    return watch.shown;
+}
+
+// ------------------------------------------------------------------ list report
+
+constexpr int kListRowsMax = 100000;
+
+const QString kStockSelect = QStringLiteral(
+    "select keyid, itemcode, description, qty, price, receivedon from stock where keyid <= %1 "
+    "order by keyid");
 
 QByteArray listLayout()
 {
@@ -166,80 +170,295 @@ QByteArray listLayout()
     return doc.saveToBytes();
 }
 
-void report(benchmark::State &state, const Timing &total, int pages)
+struct StockDatabase
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = total.wall / n * 1000 / pages;
-    state.counters["cpu_ms_per_page"] = total.cpu / n * 1000 / pages;
-    state.counters["x_raw_read"] = total.wall / n / fixture().rawRead.wall;
-    state.counters["x_raw_read_cpu"] = total.cpu / n / fixture().rawRead.cpu;
+    test::TempDatabase tdb;
+    Database db;
+
+    StockDatabase()
+    {
+        tdb.createEmpty();
+        db.attach(tdb.path(), test::TempDatabase::user(), test::TempDatabase::password());
+        Transaction tr(db, Transaction::Mode::ReadWrite);
+        db.executeImmediate(
+            tr,
+            QStringLiteral(
+                "create table stock (keyid integer not null primary key, itemcode varchar(20), "
+                "description varchar(60), qty integer, price numeric(15,2), receivedon date)"));
+        tr.commit();
+        db.executeImmediate(
+            tr,
+            QStringLiteral(
+                "execute block as declare i integer = 1; begin "
+                "while (i <= %1) do begin "
+                "insert into stock values (:i, 'ITM-' || lpad(:i, 6, '0'), "
+                "'Stock item number ' || :i || ' with a description', mod(:i * 7, 500), "
+                "mod(:i * 13, 10000) / 100.0, dateadd(mod(:i, 365) day to date '2024-01-01')); "
+                "i = i + 1; end end")
+                .arg(kListRowsMax));
+        tr.commit();
+    }
+
+    // The floor: every row and every column fetched and converted, nothing else.
+    Timing readRows(int rows)
+    {
+        Stopwatch t;
+        Transaction tr(db, Transaction::Mode::ReadOnly);
+        tr.start();
+        Statement st(db);
+        st.prepare(tr, kStockSelect.arg(rows));
+        st.open();
+        int n = 0;
+        while (st.fetch()) {
+            const QVariantList row = st.row();
+            n += row.size() > 0;
+        }
+        tr.commit();
+        if (n != rows)
+            throw std::runtime_error("unexpected row count");
+        return t.elapsed();
+    }
+};
+
+void listReport(const QList<int> &rowCounts)
+{
+    std::fprintf(stderr, "list report: building the table of %d rows\n", kListRowsMax);
+    StockDatabase sdb;
+    const QByteArray layout = listLayout();
+    QTemporaryDir dir;
+    for (const int rows : rowCounts) {
+        const QString tag = QStringLiteral("list %1").arg(rows);
+        sdb.readRows(rows); // warm
+        const Timing read = best([&] { return sdb.readRows(rows); });
+        add(tag + QStringLiteral(" read rows"), rows, 0, read, QString());
+        int pages = 0;
+        auto run = [&](const std::function<void(ReportPlayer &)> &what) {
+            SqlDataSource stock(sdb.db, QStringLiteral("Stock"), kStockSelect.arg(rows));
+            ReportPlayer player;
+            player.loadFromBytes(layout);
+            player.addDataSource(&stock);
+            Stopwatch t;
+            what(player);
+            const Timing taken = t.elapsed();
+            if (player.isPrepared())
+                pages = player.pages().pageCount();
+            return taken;
+        };
+        const Timing prepared = best([&] { return run([](ReportPlayer &p) { p.prepare(); }); });
+        add(tag + QStringLiteral(" prepared"), rows, pages, prepared, tag + " read rows");
+        if (g_pdf) {
+            const QString file = dir.filePath(QStringLiteral("list.pdf"));
+            const Timing pdf = best([&] {
+                return run([&](ReportPlayer &p) {
+                    p.prepare();
+                    p.exportTo(QStringLiteral("pdf"), file);
+                });
+            });
+            add(tag + QStringLiteral(" prepared + PDF"), rows, pages, pdf, tag + " read rows");
+        }
+        const Timing shown
+            = best([&] { return run([](ReportPlayer &p) { firstPageInPreview(p); }); });
+        add(tag + QStringLiteral(" preview first page"), rows, pages, shown, tag + " read rows");
+    }
+}
+
+// ------------------------------------------------------------------ invoice run
+
+// The delivered invoice layout (slot 203) printed as a list over the first `invoices` invoices
+// of a benchmark database, through the program's report data sets, as Print does.
+struct InvoiceRun
+{
+    test::FakePrompter prompter;
+    Tdm dm;
+    StoredLayout stored;
+
+    explicit InvoiceRun(int scale)
+    {
+        const QString path = bench::cachedDatabase(scale);
+        if (!dm.ConnectDatabase(path, bench::user(), bench::password())
+            || !LoadReportDataSources(dm))
+            throw std::runtime_error("the benchmark database did not open");
+        stored = loadStoredLayout(dm, 203);
+        if (stored.content.isEmpty())
+            throw std::runtime_error("no invoice layout");
+    }
+    ~InvoiceRun() { FreeReportDataSources(dm); }
+
+    qint64 lastKey(int invoices)
+    {
+        Transaction tr(dm.MainDB, Transaction::Mode::ReadOnly);
+        tr.start();
+        Statement st(dm.MainDB);
+        st.prepare(tr, QStringLiteral("select keyid from invoicehdr order by keyid rows %1 to %1")
+                           .arg(invoices));
+        st.open();
+        if (!st.fetch())
+            throw std::runtime_error("not enough invoices");
+        const qint64 key = st.row().value(0).toLongLong();
+        tr.commit();
+        return key;
+    }
+
+    ReportPrintJob job(int invoices)
+    {
+        ReportPrintJob j;
+        j.slot = 203;
+        j.givenLayout = true;
+        j.content = stored.content;
+        j.filterText = QStringLiteral("<*DS*>Invoice|rptdsInv\r\nrptdsInv|Key|KEYID|<=|%1|\r\n")
+                           .arg(lastKey(invoices));
+        j.list = true;
+        return j;
+    }
+
+    void ready(ReportPlayer &player, const ReportPrintJob &j)
+    {
+        if (prepareStoredReport(dm, player, j) != PrintStatus::Ready)
+            throw std::runtime_error("the invoice report is not ready");
+    }
+
+    // The floor: the report data sets the layout uses opened and every row read.
+    Timing readRows(const ReportPrintJob &j, int *rows)
+    {
+        ReportPlayer player;
+        Stopwatch t;
+        ready(player, j);
+        int n = 0;
+        for (ReportDataSource *s : player.dataSources()) {
+            if (s->userName() != QLatin1String("Invoice") && s->userName() != QLatin1String("Company"))
+                continue;
+            s->open();
+            for (s->first(); !s->eof(); s->next())
+                ++n;
+            s->close();
+        }
+        const Timing taken = t.elapsed();
+        if (rows)
+            *rows = n;
+        return taken;
+    }
+};
+
+void invoiceRun(int scale, int invoices)
+{
+    std::fprintf(stderr, "invoice run: %d invoices of scale %d\n", invoices, scale);
+    InvoiceRun ir(scale);
+    const ReportPrintJob j = ir.job(invoices);
+    const QString tag = QStringLiteral("invoices %1").arg(invoices);
+    int rows = 0;
+    ir.readRows(j, &rows); // warm
+    const Timing read = best([&] { return ir.readRows(j, nullptr); });
+    add(tag + QStringLiteral(" read rows"), rows, 0, read, QString());
+    QTemporaryDir dir;
+    int pages = 0;
+    auto run = [&](const std::function<void(ReportPlayer &)> &what) {
+        ReportPlayer player;
+        Stopwatch t;
+        ir.ready(player, j);
+        what(player);
+        const Timing taken = t.elapsed();
+        if (player.isPrepared())
+            pages = player.pages().pageCount();
+        return taken;
+    };
+    const Timing prepared = best([&] { return run([](ReportPlayer &p) { p.prepare(); }); });
+    add(tag + QStringLiteral(" prepared"), rows, pages, prepared, tag + " read rows");
+    if (g_pdf) {
+        const QString file = dir.filePath(QStringLiteral("invoices.pdf"));
+        const Timing pdf = best([&] {
+            return run([&](ReportPlayer &p) {
+                p.prepare();
+                p.exportTo(QStringLiteral("pdf"), file);
+            });
+        });
+        add(tag + QStringLiteral(" prepared + PDF"), rows, pages, pdf, tag + " read rows");
+    }
+    const Timing shown = best([&] { return run([](ReportPlayer &p) { firstPageInPreview(p); }); });
+    add(tag + QStringLiteral(" preview first page"), rows, pages, shown, tag + " read rows");
+}
+
+// ------------------------------------------------------------------ the table
+
+void printTable(const std::map<QString, QString> &growthPairs)
+{
+    std::printf("Best of %d runs; x read = the figure against reading the same rows alone in "
+                "the same run; growth = the 10x figure against the 1x one.\n",
+                g_runs);
+    std::printf("%-34s %7s %6s | %9s %8s %6s | %9s %8s %6s %6s\n", "figure", "rows", "pages",
+                "wall ms", "ms/page", "x read", "cpu ms", "ms/page", "x read", "growth");
+    for (const Figure &f : g_figures) {
+        const Figure *floor = f.floor.isEmpty() ? nullptr : findFigure(f.floor);
+        auto perPage = [&](double s) {
+            return f.pages > 0 ? QString::number(s * 1000 / f.pages, 'f', 2) : QString();
+        };
+        auto ratio = [&](double s, double fl) {
+            return floor && fl > 0 ? QString::number(s / fl, 'f', 1) : QString();
+        };
+        QString growth;
+        const auto g = growthPairs.find(f.name);
+        if (g != growthPairs.end()) {
+            if (const Figure *small = findFigure(g->second))
+                growth = QString::number(f.t.cpu / small->t.cpu, 'f', 1);
+        }
+        std::printf("%-34s %7d %6d | %9.1f %8s %6s | %9.1f %8s %6s %6s\n", qPrintable(f.name),
+                    f.rows, f.pages, f.t.wall * 1000, qPrintable(perPage(f.t.wall)),
+                    qPrintable(ratio(f.t.wall, floor ? floor->t.wall : 0)), f.t.cpu * 1000,
+                    qPrintable(perPage(f.t.cpu)),
+                    qPrintable(ratio(f.t.cpu, floor ? floor->t.cpu : 0)), qPrintable(growth));
+    }
+    std::printf("(growth and ratios from processor time)\n");
 }
 
 } // namespace
-
-static void BM_ReadRowsAlone(benchmark::State &state)
-{
-    Timing total;
-    for (auto _ : state)
-        total += fixture().readRowsOnce();
-    report(state, total, 1000);
-}
-BENCHMARK(BM_ReadRowsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-static void BM_PrepareListReport(benchmark::State &state)
-{
-    const QByteArray layout = listLayout();
-    Timing total;
-    int pages = 0;
-    for (auto _ : state) {
-        SqlDataSource stock(fixture().db, QStringLiteral("Stock"), kSelect);
-        ReportPlayer player;
-        player.loadFromBytes(layout);
-        player.addDataSource(&stock);
-        Clock t;
-        player.prepare();
-        total += Timing {t.wallSeconds(), t.cpuSeconds()};
-        pages = player.pages().pageCount();
-    }
-    report(state, total, pages);
-}
-BENCHMARK(BM_PrepareListReport)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-static void BM_PrepareAndExportPdf(benchmark::State &state)
-{
-    const QByteArray layout = listLayout();
-    QTemporaryDir dir;
-    Timing total;
-    Timing exportOnly;
-    int pages = 0;
-    for (auto _ : state) {
-        SqlDataSource stock(fixture().db, QStringLiteral("Stock"), kSelect);
-        ReportPlayer player;
-        player.loadFromBytes(layout);
-        player.addDataSource(&stock);
-        Clock t;
-        player.prepare();
-        const Timing prepared {t.wallSeconds(), t.cpuSeconds()};
-        player.exportTo(QStringLiteral("pdf"), dir.filePath(QStringLiteral("list.pdf")));
-        const Timing all {t.wallSeconds(), t.cpuSeconds()};
-        total += all;
-        exportOnly += Timing {all.wall - prepared.wall, all.cpu - prepared.cpu};
-        pages = player.pages().pageCount();
-    }
-    report(state, total, pages);
-    state.counters["pdf_cpu_ms_per_page"] = exportOnly.cpu / state.iterations() * 1000 / pages;
-}
-BENCHMARK(BM_PrepareAndExportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture(); // build the database before any timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    QApplication app(argc, argv);
+    QString only;
+    QList<int> scales {1, 10};
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+            g_runs = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--only") && i + 1 < args.size())
+            only = args.at(++i);
+        else if (args.at(i) == QLatin1String("--no-pdf"))
+            g_pdf = false;
+        else if (args.at(i) == QLatin1String("--scales") && i + 1 < args.size()) {
+            scales.clear();
+            for (const QString &s : args.at(++i).split(QLatin1Char(',')))
+                scales << s.toInt();
+        }
+    }
+    installReportPreview();
+    std::map<QString, QString> growth;
+    try {
+        if (only.isEmpty() || only == QLatin1String("list")) {
+            QList<int> rows;
+            for (int s : scales)
+                rows << 10000 * s;
+            if (!rows.contains(50000))
+                rows.insert(rows.size() > 1 ? 1 : rows.size(), 50000);
+            listReport(rows);
+            for (const char *what :
+                 {" read rows", " prepared", " prepared + PDF", " preview first page"})
+                growth[QStringLiteral("list 100000") + QLatin1String(what)]
+                    = QStringLiteral("list 10000") + QLatin1String(what);
+        }
+        if (only.isEmpty() || only == QLatin1String("invoice")) {
+            for (int s : scales)
+                invoiceRun(s, 500 * s);
+            for (const char *what :
+                 {" read rows", " prepared", " prepared + PDF", " preview first page"})
+                growth[QStringLiteral("invoices 5000") + QLatin1String(what)]
+                    = QStringLiteral("invoices 500") + QLatin1String(what);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_report: %s\n", e.what());
+        return 1;
+    }
+    printTable(growth);
     return 0;
 }
