@@ -1,8 +1,9 @@
 // Report engine speed against reading the report's rows alone, in one run:
 //   - a list report (6 columns, 50 rows of 5 mm per A4 page, "Page n of m" in the header) over
 //     10,000, 50,000 (the 1,000-page report) and 100,000 rows of a table;
-//   - the delivered invoice layout over 500 invoices of the benchmark database of scale 1 and
-//     5,000 of scale 10 (one page each, 5 lines), read through the program's report data sets;
+//   - the delivered invoice layout over 550 invoices of the benchmark database of scale 1 (about
+//     500 pages) and 5,500 of scale 10 (one page each, 5 lines), read through the program's report
+//     data sets;
 // each prepared, prepared and written to PDF, and shown in the preview (the command to the first
 // painted page). Growth: the 10x figure against the 1x one (linear is about 10).
 //
@@ -12,6 +13,7 @@
 #include "data/tdm.h"
 #include "reports/engine/exporters.h"
 #include "reports/engine/reportplayer.h"
+#include "reports/engine/scriptfunctions.h"
 #include "reports/engine/tool/sqldatasource.h"
 #include "reports/engine/ui/pageview.h"
 #include "reports/engine/ui/reportpreview.h"
@@ -82,11 +84,14 @@ void add(const QString &name, int rows, int pages, const Timing &t, const QStrin
 
 // Runs the program's preview on the player (ReportPlayer::showReport with the installed preview)
 // and answers the time from the command to the end of the first paint that shows a page.
-Timing firstPageInPreview(ReportPlayer &player)
+Timing firstPageInPreview(ReportPlayer &player, const Stopwatch &clock)
 {
     struct Watch : QObject
     {
-        Stopwatch clock;
+        explicit Watch(const Stopwatch &c)
+            : clock(c)
+        { }
+        const Stopwatch &clock;
         Timing shown;
         bool done = false;
         bool eventFilter(QObject *o, QEvent *e) override
@@ -105,14 +110,19 @@ Timing firstPageInPreview(ReportPlayer &player)
             });
             return false;
         }
-    } watch;
+    } watch(clock);
     qApp->installEventFilter(&watch);
-    watch.clock = Stopwatch();
     player.showReport();
     qApp->removeEventFilter(&watch);
     if (!watch.done)
         throw std::runtime_error("the preview showed no page");
     return watch.shown;
+}
+
+Timing prepareOnly(ReportPlayer &player, const Stopwatch &clock)
+{
+    player.prepare();
+    return clock.elapsed();
 }
 
 // ------------------------------------------------------------------ list report
@@ -232,32 +242,32 @@ void listReport(const QList<int> &rowCounts)
         const Timing read = best([&] { return sdb.readRows(rows); });
         add(tag + QStringLiteral(" read rows"), rows, 0, read, QString());
         int pages = 0;
-        auto run = [&](const std::function<void(ReportPlayer &)> &what) {
+        // The command: from loading the layout to what `what` answers.
+        auto run = [&](const std::function<Timing(ReportPlayer &, const Stopwatch &)> &what) {
             SqlDataSource stock(sdb.db, QStringLiteral("Stock"), kStockSelect.arg(rows));
             ReportPlayer player;
+            Stopwatch t;
             player.loadFromBytes(layout);
             player.addDataSource(&stock);
-            Stopwatch t;
-            what(player);
-            const Timing taken = t.elapsed();
+            const Timing taken = what(player, t);
             if (player.isPrepared())
                 pages = player.pages().pageCount();
             return taken;
         };
-        const Timing prepared = best([&] { return run([](ReportPlayer &p) { p.prepare(); }); });
+        const Timing prepared = best([&] { return run(prepareOnly); });
         add(tag + QStringLiteral(" prepared"), rows, pages, prepared, tag + " read rows");
         if (g_pdf) {
             const QString file = dir.filePath(QStringLiteral("list.pdf"));
             const Timing pdf = best([&] {
-                return run([&](ReportPlayer &p) {
+                return run([&](ReportPlayer &p, const Stopwatch &t) {
                     p.prepare();
                     p.exportTo(QStringLiteral("pdf"), file);
+                    return t.elapsed();
                 });
             });
             add(tag + QStringLiteral(" prepared + PDF"), rows, pages, pdf, tag + " read rows");
         }
-        const Timing shown
-            = best([&] { return run([](ReportPlayer &p) { firstPageInPreview(p); }); });
+        const Timing shown = best([&] { return run(firstPageInPreview); });
         add(tag + QStringLiteral(" preview first page"), rows, pages, shown, tag + " read rows");
     }
 }
@@ -289,8 +299,9 @@ struct InvoiceRun
         Transaction tr(dm.MainDB, Transaction::Mode::ReadOnly);
         tr.start();
         Statement st(dm.MainDB);
-        st.prepare(tr, QStringLiteral("select keyid from invoicehdr order by keyid rows %1 to %1")
-                           .arg(invoices));
+        st.prepare(tr,
+                   QStringLiteral("select keyid from invoicehdr order by keyid rows %1 to %1")
+                       .arg(invoices));
         st.open();
         if (!st.fetch())
             throw std::runtime_error("not enough invoices");
@@ -325,7 +336,8 @@ struct InvoiceRun
         ready(player, j);
         int n = 0;
         for (ReportDataSource *s : player.dataSources()) {
-            if (s->userName() != QLatin1String("Invoice") && s->userName() != QLatin1String("Company"))
+            if (s->userName() != QLatin1String("Invoice")
+                && s->userName() != QLatin1String("Company"))
                 continue;
             s->open();
             for (s->first(); !s->eof(); s->next())
@@ -351,29 +363,29 @@ void invoiceRun(int scale, int invoices)
     add(tag + QStringLiteral(" read rows"), rows, 0, read, QString());
     QTemporaryDir dir;
     int pages = 0;
-    auto run = [&](const std::function<void(ReportPlayer &)> &what) {
+    auto run = [&](const std::function<Timing(ReportPlayer &, const Stopwatch &)> &what) {
         ReportPlayer player;
         Stopwatch t;
         ir.ready(player, j);
-        what(player);
-        const Timing taken = t.elapsed();
+        const Timing taken = what(player, t);
         if (player.isPrepared())
             pages = player.pages().pageCount();
         return taken;
     };
-    const Timing prepared = best([&] { return run([](ReportPlayer &p) { p.prepare(); }); });
+    const Timing prepared = best([&] { return run(prepareOnly); });
     add(tag + QStringLiteral(" prepared"), rows, pages, prepared, tag + " read rows");
     if (g_pdf) {
         const QString file = dir.filePath(QStringLiteral("invoices.pdf"));
         const Timing pdf = best([&] {
-            return run([&](ReportPlayer &p) {
+            return run([&](ReportPlayer &p, const Stopwatch &t) {
                 p.prepare();
                 p.exportTo(QStringLiteral("pdf"), file);
+                return t.elapsed();
             });
         });
         add(tag + QStringLiteral(" prepared + PDF"), rows, pages, pdf, tag + " read rows");
     }
-    const Timing shown = best([&] { return run([](ReportPlayer &p) { firstPageInPreview(p); }); });
+    const Timing shown = best([&] { return run(firstPageInPreview); });
     add(tag + QStringLiteral(" preview first page"), rows, pages, shown, tag + " read rows");
 }
 
@@ -433,6 +445,7 @@ int main(int argc, char **argv)
         }
     }
     installReportPreview();
+    NumToLettersFunction numToLetters; // as the program registers it
     std::map<QString, QString> growth;
     try {
         if (only.isEmpty() || only == QLatin1String("list")) {
@@ -449,11 +462,11 @@ int main(int argc, char **argv)
         }
         if (only.isEmpty() || only == QLatin1String("invoice")) {
             for (int s : scales)
-                invoiceRun(s, 500 * s);
+                invoiceRun(s, 550 * s);
             for (const char *what :
                  {" read rows", " prepared", " prepared + PDF", " preview first page"})
-                growth[QStringLiteral("invoices 5000") + QLatin1String(what)]
-                    = QStringLiteral("invoices 500") + QLatin1String(what);
+                growth[QStringLiteral("invoices 5500") + QLatin1String(what)]
+                    = QStringLiteral("invoices 550") + QLatin1String(what);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_report: %s\n", e.what());
