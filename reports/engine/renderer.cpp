@@ -25,7 +25,10 @@ ReportRenderer::ReportRenderer(const ReportDocument &doc, const QList<ReportData
     }
 }
 
-ReportRenderer::~ReportRenderer() = default;
+ReportRenderer::~ReportRenderer()
+{
+    closeSources();
+}
 
 // ------------------------------------------------------------------ compiling
 
@@ -150,6 +153,7 @@ void ReportRenderer::compile()
         m_designs.append(dp);
     }
     m_twoPasses = m_compiler->usesTotalPages();
+    decideTotalPages();
 
     // Which band's rows each aggregate adds up, and when it starts again.
     const QList<AggregateDef> &aggs = m_compiler->aggregates();
@@ -223,6 +227,54 @@ void ReportRenderer::compile()
     }
 }
 
+// Whether [TotalPages#] can be filled in after one pass: only when it stands on its own in texts
+// that do not stretch, so that it cannot change a height and with it where pages break.
+void ReportRenderer::decideTotalPages()
+{
+    m_totalLater = false;
+    if (!m_twoPasses)
+        return;
+    const auto uses = [](const CompiledExpression &e) {
+        return e.kind == CompiledExpression::Kind::TotalPages
+            || (e.kind == CompiledExpression::Kind::Script
+                && e.script.contains(QLatin1String("__kx.totalPages()")));
+    };
+    for (const CompiledExpression &v : m_compiler->variables())
+        if (uses(v))
+            return;
+    for (const AggregateDef &a : m_compiler->aggregates())
+        if (uses(a.argument))
+            return;
+    std::vector<CompiledObject *> later;
+    for (const auto &b : m_bands) {
+        if (b->condition >= 0 && uses(m_expressions.at(b->condition)))
+            return;
+        for (CompiledObject &co : b->objects) {
+            if (co.picture >= 0 && uses(m_expressions.at(co.picture)))
+                return;
+            bool shows = false;
+            for (const TextSegment &seg : std::as_const(co.segments)) {
+                if (seg.expression < 0)
+                    continue;
+                const CompiledExpression &e = m_expressions.at(seg.expression);
+                if (e.kind == CompiledExpression::Kind::TotalPages)
+                    shows = true;
+                else if (uses(e))
+                    return;
+            }
+            if (!shows)
+                continue;
+            if (static_cast<const TextObject *>(co.object)->stretch)
+                return;
+            later.push_back(&co);
+        }
+    }
+    for (CompiledObject *co : later)
+        co->totalLater = true;
+    m_totalLater = true;
+    m_twoPasses = false;
+}
+
 // ------------------------------------------------------------------ data sources
 
 void ReportRenderer::openSources()
@@ -259,6 +311,9 @@ void ReportRenderer::openSources()
 
 void ReportRenderer::closeSources()
 {
+    if (!m_sourcesOpen)
+        return;
+    m_sourcesOpen = false;
     for (qsizetype i = m_opened.size() - 1; i >= 0; --i) {
         try {
             m_opened.at(i)->close();
@@ -271,37 +326,70 @@ void ReportRenderer::closeSources()
 
 PageDocument ReportRenderer::run()
 {
+    start();
+    while (step()) { }
+    return takeDocument();
+}
+
+void ReportRenderer::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
     compile();
     m_measure = std::make_unique<TextMeasure>();
     m_script = std::make_unique<ReportScript>(*m_compiler);
     const QDateTime when = m_runDateTime.isValid() ? m_runDateTime : QDateTime::currentDateTime();
     m_script->date = when.date();
     m_script->time = when.time();
-
-    struct Closer
-    {
-        ReportRenderer *r;
-        ~Closer() { r->closeSources(); }
-    } closer {this};
-    openSources();
-    m_script->bind(m_sources);
-
-    m_countingPass = m_twoPasses;
-    renderPass();
-    if (m_twoPasses) {
-        m_countingPass = false;
-        m_script->totalPages = m_out.pageCount();
-        renderPass();
-    } else {
-        m_script->totalPages = m_out.pageCount();
+    try {
+        m_sourcesOpen = true;
+        openSources();
+        m_script->bind(m_sources);
+        m_countingPass = m_twoPasses;
+        beginPass();
+    } catch (...) {
+        closeSources();
+        m_finished = true;
+        throw;
     }
-    m_out.title = m_doc.title;
+}
+
+bool ReportRenderer::step()
+{
+    if (!m_started)
+        start();
+    if (m_finished)
+        return false;
+    try {
+        walk();
+    } catch (...) {
+        closeSources();
+        m_finished = true;
+        throw;
+    }
+    return !m_finished;
+}
+
+int ReportRenderer::completePages() const
+{
+    if (m_finished)
+        return m_out.pageCount();
+    if (m_countingPass)
+        return 0;
+    return qMax(0, m_out.pageCount() - 1);
+}
+
+PageDocument ReportRenderer::takeDocument()
+{
     return std::move(m_out);
 }
 
-void ReportRenderer::renderPass()
+void ReportRenderer::beginPass()
 {
     m_out.clear();
+    m_out.title = m_doc.title;
+    m_lateTexts.clear();
     m_pending.clear();
     m_keepOwner = nullptr;
     m_pendingBreak = false;
@@ -314,17 +402,27 @@ void ReportRenderer::renderPass()
             s->masterMoved();
         s->first();
     }
-    for (int i = 0; i < m_designs.size(); ++i) {
-        m_design = &m_designs[i];
-        startPage(true);
-        for (Chain &chain : m_design->chains)
-            runChain(*m_design, chain);
-        if (m_design->summary)
-            emitBand(m_design->summary);
-        flushPending();
-        finishPage(i == m_designs.size() - 1);
-    }
+    m_walk = Walk();
+    if (m_designs.isEmpty())
+        m_walk.stage = Stage::PassEnd;
+}
+
+void ReportRenderer::endPass()
+{
     m_design = nullptr;
+    if (m_countingPass) {
+        m_countingPass = false;
+        m_script->totalPages = m_out.pageCount();
+        beginPass();
+        return;
+    }
+    if (!m_twoPasses)
+        m_script->totalPages = m_out.pageCount();
+    if (m_totalLater)
+        fillTotalPages();
+    m_out.title = m_doc.title;
+    closeSources();
+    m_finished = true;
 }
 
 // ------------------------------------------------------------------ walking the data
@@ -361,75 +459,158 @@ void ReportRenderer::closeGroup(Chain &chain, int level)
         flushPending();
 }
 
-void ReportRenderer::runChain(DesignPage &dp, Chain &chain)
+// One unit of work: a band, a data row with its master band, a detail row.
+void ReportRenderer::walk()
 {
-    Q_UNUSED(dp);
-    m_chain = &chain;
-    resetScope(Scope::Chain, chain.master);
-    chain.master->lineNo = 0;
-    const QString name = chain.master->band->dataSet;
-    ReportDataSource *src = name.isEmpty() ? nullptr : m_sources.value(name);
-    const int levels = static_cast<int>(chain.groupHeaders.size());
-    QVector<QVariant> groupValues;
-    bool started = false;
-    const bool hasFooters = chain.masterFooter || chain.groupFooters.count(nullptr) < levels;
-    m_lastRow.clear();
-
-    auto emitRow = [&]() {
-        ++chain.master->lineNo;
-        emitBand(chain.master);
-        for (CompiledBand *d : std::as_const(chain.details)) {
-            const QString dname = d->band->dataSet;
+    Walk &w = m_walk;
+    switch (w.stage) {
+    case Stage::DesignBegin:
+        m_design = &m_designs[w.design];
+        startPage(true);
+        w.chain = 0;
+        w.stage = Stage::ChainBegin;
+        return;
+    case Stage::ChainBegin:
+        if (w.chain >= m_design->chains.size()) {
+            w.stage = Stage::DesignEnd;
+            return;
+        }
+        beginChain(m_design->chains[w.chain]);
+        return;
+    case Stage::Row:
+        if (w.source->eof()) {
+            w.stage = Stage::ChainEnd;
+            return;
+        }
+        beginRow();
+        return;
+    case Stage::Detail: {
+        Chain &chain = *m_chain;
+        if (w.detail >= chain.details.size()) {
+            // Footers print after the cursor has moved on; they read the last row of their
+            // group.
+            if (w.hasFooters)
+                m_lastRow = m_script->captureRow();
+            if (w.source) {
+                w.source->next();
+                w.stage = Stage::Row;
+            } else {
+                w.stage = Stage::ChainEnd;
+            }
+            return;
+        }
+        CompiledBand *d = chain.details.at(w.detail);
+        if (!w.detailStarted) {
+            const QString &dname = d->band->dataSet;
             ReportDataSource *ds = dname.isEmpty() ? nullptr : m_sources.value(dname);
             d->lineNo = 0;
             if (!ds) {
                 d->lineNo = 1;
                 emitBand(d);
-                continue;
+                ++w.detail;
+                return;
             }
             ds->masterMoved();
-            for (ds->first(); !ds->eof(); ds->next()) {
-                ++d->lineNo;
-                emitBand(d);
-            }
+            ds->first();
+            w.detailSource = ds;
+            w.detailStarted = true;
         }
-        // Footers print after the cursor has moved on; they read the last row of their group.
-        if (hasFooters)
-            m_lastRow = m_script->captureRow();
-    };
-
-    if (!src) {
-        for (int level = 0; level < levels; ++level)
-            openGroup(chain, level);
-        emitRow();
-        started = true;
-    } else {
-        for (src->first(); !src->eof(); src->next()) {
-            QVector<QVariant> values;
-            values.reserve(levels);
-            for (CompiledBand *h : std::as_const(chain.groupHeaders))
-                values.append(m_script->evaluate(m_expressions.at(h->condition)));
-            int from = 0;
-            if (started) {
-                from = levels;
-                for (int level = 0; level < levels; ++level) {
-                    if (values.at(level) != groupValues.at(level)) {
-                        from = level;
-                        break;
-                    }
-                }
-                for (int level = levels - 1; level >= from; --level)
-                    closeGroup(chain, level);
-            }
-            for (int level = from; level < levels; ++level)
-                openGroup(chain, level);
-            groupValues = values;
-            started = true;
-            emitRow();
+        if (w.detailSource->eof()) {
+            w.detailStarted = false;
+            w.detailSource = nullptr;
+            ++w.detail;
+            return;
         }
+        ++d->lineNo;
+        emitBand(d);
+        w.detailSource->next();
+        return;
     }
-    if (started) {
-        for (int level = levels - 1; level >= 0; --level)
+    case Stage::ChainEnd:
+        endChain();
+        ++w.chain;
+        w.stage = Stage::ChainBegin;
+        return;
+    case Stage::DesignEnd:
+        if (m_design->summary)
+            emitBand(m_design->summary);
+        flushPending();
+        finishPage(w.design == m_designs.size() - 1);
+        ++w.design;
+        w.stage = w.design < m_designs.size() ? Stage::DesignBegin : Stage::PassEnd;
+        return;
+    case Stage::PassEnd:
+        endPass();
+        return;
+    }
+}
+
+void ReportRenderer::beginChain(Chain &chain)
+{
+    Walk &w = m_walk;
+    m_chain = &chain;
+    resetScope(Scope::Chain, chain.master);
+    chain.master->lineNo = 0;
+    const QString &name = chain.master->band->dataSet;
+    w.source = name.isEmpty() ? nullptr : m_sources.value(name);
+    const int levels = static_cast<int>(chain.groupHeaders.size());
+    w.groupValues.clear();
+    w.started = false;
+    w.hasFooters = chain.masterFooter || chain.groupFooters.count(nullptr) < levels;
+    m_lastRow.clear();
+    if (w.source) {
+        w.source->first();
+        w.stage = Stage::Row;
+        return;
+    }
+    // Without a data set the master band prints once.
+    for (int level = 0; level < levels; ++level)
+        openGroup(chain, level);
+    w.started = true;
+    ++chain.master->lineNo;
+    emitBand(chain.master);
+    w.detail = 0;
+    w.detailStarted = false;
+    w.stage = Stage::Detail;
+}
+
+void ReportRenderer::beginRow()
+{
+    Walk &w = m_walk;
+    Chain &chain = *m_chain;
+    const int levels = static_cast<int>(chain.groupHeaders.size());
+    QVector<QVariant> values;
+    values.reserve(levels);
+    for (CompiledBand *h : std::as_const(chain.groupHeaders))
+        values.append(m_script->evaluate(m_expressions.at(h->condition)));
+    int from = 0;
+    if (w.started) {
+        from = levels;
+        for (int level = 0; level < levels; ++level) {
+            if (values.at(level) != w.groupValues.at(level)) {
+                from = level;
+                break;
+            }
+        }
+        for (int level = levels - 1; level >= from; --level)
+            closeGroup(chain, level);
+    }
+    for (int level = from; level < levels; ++level)
+        openGroup(chain, level);
+    w.groupValues = values;
+    w.started = true;
+    ++chain.master->lineNo;
+    emitBand(chain.master);
+    w.detail = 0;
+    w.detailStarted = false;
+    w.stage = Stage::Detail;
+}
+
+void ReportRenderer::endChain()
+{
+    Chain &chain = *m_chain;
+    if (m_walk.started) {
+        for (int level = static_cast<int>(chain.groupHeaders.size()) - 1; level >= 0; --level)
             closeGroup(chain, level);
         if (chain.masterFooter)
             emitBand(chain.masterFooter, &m_lastRow);

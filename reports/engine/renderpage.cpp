@@ -183,7 +183,9 @@ void ReportRenderer::placeAt(const CompiledBand *band,
         // Taller than the room an empty page has: cut at the bottom of the room.
         height = qMax(0.0, maxHeight);
         std::vector<PageItem> kept;
-        for (PageItem &item : result.items) {
+        std::vector<int> keptLate;
+        for (size_t i = 0; i < result.items.size(); ++i) {
+            PageItem &item = result.items[i];
             if (item.kind == PageItem::Kind::Line) {
                 if (qMin(item.line.y1(), item.line.y2()) >= height)
                     continue;
@@ -194,28 +196,47 @@ void ReportRenderer::placeAt(const CompiledBand *band,
                     continue;
                 if (item.rect.bottom() > height)
                     item.rect.setBottom(height);
-                if (item.kind == PageItem::Kind::Text)
+                if (item.kind == PageItem::Kind::Text) {
                     item.lines = item.lines.mid(
                         0, visibleLines(item.rect.height(), item.lineHeight, item.lines.size()));
+                    if (result.late[i] >= 0)
+                        result.lateTexts[size_t(result.late[i])].cutHeight = item.rect.height();
+                }
             }
             kept.push_back(std::move(item));
+            keptLate.push_back(result.late[i]);
         }
         result.items = std::move(kept);
+        result.late = std::move(keptLate);
     }
     const QPointF offset(m_design->page->printable().left(), top);
     PreparedPage &page = m_out.pages.last();
     if (m_countingPass)
         result.items.clear();
-    for (PageItem &item : result.items) {
+    for (size_t i = 0; i < result.items.size(); ++i) {
+        PageItem &item = result.items[i];
         item.rect.translate(offset);
         item.line.translate(offset);
+        if (result.late[i] >= 0) {
+            LateText late = result.lateTexts[size_t(result.late[i])];
+            late.page = m_out.pageCount() - 1;
+            late.item = page.items.size();
+            m_lateTexts.push_back(std::move(late));
+        }
         page.items.push_back(std::move(item));
     }
     page.bands.append(PlacedBand {band->band->name, band->band->type, top, height});
     m_y = top + height;
 }
 
-QString ReportRenderer::evaluateText(const CompiledObject &co, QVariant *single)
+const QString &ReportRenderer::placeholder()
+{
+    static const QString text(QChar(0x2026));
+    return text;
+}
+
+QString
+ReportRenderer::evaluateText(const CompiledObject &co, QVariant *single, QStringList *lateParts)
 {
     const auto *t = static_cast<const TextObject *>(co.object);
     if (!t->expressions)
@@ -226,8 +247,14 @@ QString ReportRenderer::evaluateText(const CompiledObject &co, QVariant *single)
             text += s.literal;
             continue;
         }
+        const CompiledExpression &expr = m_expressions.at(s.expression);
+        if (lateParts && expr.kind == CompiledExpression::Kind::TotalPages) {
+            lateParts->append(text);
+            text.clear();
+            continue;
+        }
         try {
-            const QVariant v = m_script->evaluate(m_expressions.at(s.expression));
+            const QVariant v = m_script->evaluate(expr);
             if (single && co.segments.size() == 1)
                 *single = v;
             text += ReportScript::displayText(v, t->displayFormat);
@@ -235,7 +262,39 @@ QString ReportRenderer::evaluateText(const CompiledObject &co, QVariant *single)
             throw ReportError(QStringLiteral("%1: %2").arg(t->name, e.message()));
         }
     }
+    if (lateParts) {
+        lateParts->append(text);
+        return lateParts->join(placeholder());
+    }
     return text;
+}
+
+QStringList ReportRenderer::textLines(const TextObject &t, const QString &text, double innerWidth)
+{
+    QStringList lines = m_measure->wrap(t.font, text, innerWidth, t.wordWrap);
+    if (lines.size() == 1 && lines.first().isEmpty())
+        lines.clear();
+    return lines;
+}
+
+void ReportRenderer::fillTotalPages()
+{
+    const QVariant total(m_out.pageCount());
+    for (const LateText &late : m_lateTexts) {
+        const auto *t = static_cast<const TextObject *>(late.object->object);
+        const QString text = late.parts.join(ReportScript::displayText(total, t->displayFormat));
+        PageItem &item = m_out.pages[late.page].items[late.item];
+        QStringList lines = textLines(*t, text, t->geometry.width() - 2 * TextMeasure::Padding);
+        lines = lines.mid(0, visibleLines(late.height, item.lineHeight, lines.size()));
+        if (late.cutHeight >= 0)
+            lines = lines.mid(0, visibleLines(late.cutHeight, item.lineHeight, lines.size()));
+        item.lines = lines;
+        if (late.object->segments.size() == 1) {
+            item.value = total;
+            item.displayFormat = t->displayFormat;
+        }
+    }
+    m_lateTexts.clear();
 }
 
 namespace {
@@ -280,10 +339,10 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
         const auto *t = static_cast<const TextObject *>(o);
         const double innerWidth = o->geometry.width() - 2 * TextMeasure::Padding;
         QVariant single;
-        QStringList lines
-            = m_measure->wrap(t->font, evaluateText(co, &single), innerWidth, t->wordWrap);
-        if (lines.size() == 1 && lines.first().isEmpty())
-            lines.clear();
+        QStringList lateParts;
+        const bool late = co.totalLater && !m_countingPass;
+        const QStringList lines
+            = textLines(*t, evaluateText(co, &single, late ? &lateParts : nullptr), innerWidth);
         const double lineHeight = m_measure->lineHeight(t->font);
         double h = o->geometry.height();
         if (t->stretch) {
@@ -309,6 +368,12 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
         item.value = typedValue(single);
         if (item.value.isValid())
             item.displayFormat = t->displayFormat;
+        if (late) {
+            result.lateTexts.push_back(LateText {&co, lateParts, h});
+            result.late.push_back(static_cast<int>(result.lateTexts.size() - 1));
+            result.items.push_back(std::move(item));
+            return;
+        }
         break;
     }
     case ReportObject::Kind::Line: {
@@ -351,6 +416,7 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
     }
     }
     result.items.push_back(std::move(item));
+    result.late.push_back(-1);
 }
 
 ReportRenderer::BandResult ReportRenderer::layoutBand(CompiledBand *band)

@@ -1,12 +1,14 @@
 // Rendering: pagination of bands over in-memory master-detail data with known contents.
 #include "reports/engine/memorydatasource.h"
 #include "reports/engine/reporterror.h"
+#include "reports/engine/renderer.h"
 #include "reports/engine/reportplayer.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace kx;
 
@@ -322,6 +324,113 @@ TEST_F(Rendering, BandTallerThanAPageIsCutInsteadOfLoopingForever)
         EXPECT_DOUBLE_EQ(p.bands.at(0).height, 277);
         EXPECT_LT(p.items.at(0).lines.size(), 300);
     }
+}
+
+namespace {
+
+// Every text item of every page but those of the object `except`: page, object, text, value.
+QStringList printedTexts(const PageDocument &doc, const QString &except)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const PageItem &item : doc.pages.at(p).items) {
+            if (item.kind == PageItem::Kind::Text && item.objectName != except)
+                out << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(p)
+                           .arg(item.objectName, item.text(), item.value.toString(),
+                                item.displayFormat);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// [TotalPages#] on its own in texts that do not stretch is filled in after one pass; the pages
+// are the same as those of a counting pass first (forced here by a script using the count),
+// also for a wrapped text cut to its box, a formatted count and a band cut at the page's end.
+TEST_F(Rendering, PageCountFilledInAfterOnePassPrintsWhatACountingPassPrints)
+{
+    auto addCounts = [](ReportBand *b, double y) {
+        TextObject *wrapped = b->add<TextObject>(QStringLiteral("Wrapped"), QRectF(150, y, 12, 5));
+        wrapped->text = QStringLiteral("of [TotalPages#] pages in all");
+        TextObject *count = b->add<TextObject>(QStringLiteral("Count"), QRectF(165, y, 20, 5));
+        count->text = QStringLiteral("[TotalPages#]");
+        count->displayFormat = QStringLiteral("#,##0 pp");
+    };
+    auto forceCounting = [](ReportBand *b) {
+        b->add<TextObject>(QStringLiteral("Force"), QRectF(0, 0, 1, 1))->text
+            = QStringLiteral("[TotalPages# * 1]");
+    };
+    auto both = [&](const std::function<void(ReportPage *)> &build) {
+        QList<QStringList> printed;
+        for (const bool force : {false, true}) {
+            player.clear();
+            ReportPage *page = player.document().addPage();
+            build(page);
+            if (force)
+                forceCounting(page->bands.front().get());
+            player.prepare();
+            printed << printedTexts(player.pages(), QStringLiteral("Force"));
+        }
+        return printed;
+    };
+
+    const QList<QStringList> list = both([&](ReportPage *page) {
+        ReportBand *head = page->addBand(BandType::PageHeader, QStringLiteral("Head"), 10);
+        head->add<TextObject>(QStringLiteral("PageNo"), QRectF(0, 0, 100, 5))->text
+            = QStringLiteral("Page [Page#] of [TotalPages#], [TotalPages#] in all");
+        addCounts(head, 0);
+        ReportBand *rows = page->addBand(BandType::MasterData, QStringLiteral("Rows"), 5);
+        rows->dataSet = QStringLiteral("Orders");
+        rows->add<TextObject>(QStringLiteral("No"), QRectF(0, 0, 50, 5))->text
+            = QStringLiteral("[Orders.\"Order No\"]");
+    });
+    ASSERT_EQ(list.at(0), list.at(1));
+    EXPECT_TRUE(list.at(0).contains(QStringLiteral("0 PageNo Page 1 of 19, 19 in all  ")));
+    EXPECT_TRUE(list.at(0).contains(QStringLiteral("18 Count 19 pp 19 #,##0 pp")));
+    EXPECT_TRUE(list.at(0).contains(QStringLiteral("3 Wrapped of 19  ")));
+
+    orders.setRows({{1, QStringLiteral("a"), QString()}, {2, QStringLiteral("b"), QString()}});
+    const QList<QStringList> cut = both([&](ReportPage *page) {
+        ReportBand *master = page->addBand(BandType::MasterData, QStringLiteral("M"), 5);
+        master->dataSet = QStringLiteral("Orders");
+        master->stretch = true;
+        TextObject *t = master->add<TextObject>(QStringLiteral("Long"), QRectF(0, 0, 100, 5));
+        t->stretch = true;
+        t->text = QStringLiteral("[Array(300).fill('line').join('\\n')]");
+        addCounts(master, 274);
+    });
+    ASSERT_EQ(cut.at(0), cut.at(1));
+    EXPECT_TRUE(cut.at(0).contains(QStringLiteral("1 Count 2 pp 2 #,##0 pp")));
+    EXPECT_TRUE(cut.at(0).contains(QStringLiteral("1 Wrapped of 2  ")));
+}
+
+// Prepared in steps, the first pages are there before the last one is laid out; only their page
+// count is filled in at the end.
+TEST_F(Rendering, PagesArriveWhileTheRestIsLaidOut)
+{
+    player.prepare();
+    const PageDocument whole = player.pages();
+    ASSERT_GT(whole.pageCount(), 10);
+
+    ReportRenderer renderer(player.document(), player.dataSources());
+    renderer.start();
+    while (renderer.completePages() < 1)
+        ASSERT_TRUE(renderer.step());
+    EXPECT_LT(renderer.document().pageCount(), 3);
+    const QString first = renderer.document().pages.at(0).text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Orders page 1 of \u2026\n")))
+        << qPrintable(first.left(80));
+    EXPECT_EQ(QString(first).replace(QChar(0x2026), QString::number(whole.pageCount())),
+              whole.pages.at(0).text());
+    while (renderer.step()) { }
+    EXPECT_TRUE(renderer.isFinished());
+    EXPECT_EQ(renderer.completePages(), whole.pageCount());
+    const PageDocument stepped = renderer.takeDocument();
+    ASSERT_EQ(stepped.pageCount(), whole.pageCount());
+    for (int p = 0; p < whole.pageCount(); ++p)
+        EXPECT_EQ(stepped.pages.at(p).text(), whole.pages.at(p).text()) << p;
 }
 
 TEST_F(Rendering, LayoutMistakesAreReported)
