@@ -5,6 +5,8 @@
 #include "reports/engine/reportdatasource.h"
 #include "reports/engine/reporterror.h"
 
+#include <QElapsedTimer>
+
 namespace kx {
 
 namespace {
@@ -31,6 +33,7 @@ ReportPlayer::~ReportPlayer() = default;
 
 void ReportPlayer::clear()
 {
+    cancelPreparing();
     m_doc.clear();
     m_pages.clear();
     m_prepared = false;
@@ -39,6 +42,7 @@ void ReportPlayer::clear()
 
 void ReportPlayer::loadFromBytes(const QByteArray &bytes)
 {
+    cancelPreparing();
     m_doc.loadFromBytes(bytes);
     m_pages.clear();
     m_prepared = false;
@@ -78,16 +82,65 @@ ReportDataSource *ReportPlayer::dataSource(const QString &userName) const
 
 void ReportPlayer::prepare()
 {
+    startPreparing();
+    finishPreparing();
+}
+
+const PageDocument &ReportPlayer::pages() const
+{
+    return m_renderer ? m_renderer->document() : m_pages;
+}
+
+void ReportPlayer::startPreparing()
+{
+    cancelPreparing();
     m_pages.clear();
     m_prepared = false;
     if (m_doc.isEmpty())
         throw ReportError(QStringLiteral("The report has no layout to print."));
-    ReportRenderer renderer(m_doc, m_sources);
+    auto renderer = std::make_unique<ReportRenderer>(m_doc, m_sources);
     if (m_runDateTime.isValid())
-        renderer.setRunDateTime(m_runDateTime);
-    m_pages = renderer.run();
+        renderer->setRunDateTime(m_runDateTime);
+    renderer->start();
+    m_renderer = std::move(renderer);
+}
+
+bool ReportPlayer::prepareMore(int milliseconds, int untilPages)
+{
+    if (!m_renderer)
+        return m_prepared;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (m_renderer->step()) {
+            if ((milliseconds >= 0 && clock.elapsed() >= milliseconds)
+                || (untilPages >= 0 && m_renderer->completePages() >= untilPages))
+                return false;
+        }
+    } catch (...) {
+        m_renderer.reset();
+        throw;
+    }
+    m_pages = m_renderer->takeDocument();
+    m_renderer.reset();
     m_prepared = true;
     emit preparedChanged();
+    return true;
+}
+
+void ReportPlayer::finishPreparing()
+{
+    prepareMore(-1);
+}
+
+void ReportPlayer::cancelPreparing()
+{
+    m_renderer.reset();
+}
+
+int ReportPlayer::readyPages() const
+{
+    return m_renderer ? m_renderer->completePages() : m_pages.pageCount();
 }
 
 QStringList ReportPlayer::exportTo(const QString &format, const QString &path)
@@ -95,6 +148,8 @@ QStringList ReportPlayer::exportTo(const QString &format, const QString &path)
     const ReportExporter *exporter = ReportExporters::find(format);
     if (!exporter)
         throw ReportError(QStringLiteral("There is no export to %1.").arg(format));
+    if (isPreparing())
+        finishPreparing();
     if (!m_prepared)
         prepare();
     return exporter->write(m_pages, path);
@@ -102,8 +157,12 @@ QStringList ReportPlayer::exportTo(const QString &format, const QString &path)
 
 void ReportPlayer::showReport()
 {
-    prepare();
-    showPrepared();
+    if (!previewHandler())
+        throw ReportError(QStringLiteral("This program has no report preview."));
+    startPreparing();
+    previewHandler()(*this);
+    // A preview closed before the last page drops the rest.
+    cancelPreparing();
 }
 
 void ReportPlayer::showPrepared()
@@ -127,6 +186,7 @@ void ReportPlayer::designReport(DesignerBans bans, const DesignerSaveHandler &on
 {
     if (!designerHandler())
         throw ReportError(QStringLiteral("This program has no report designer."));
+    cancelPreparing();
     m_pages.clear();
     m_prepared = false;
     designerHandler()(*this, bans, onSave);

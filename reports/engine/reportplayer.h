@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace kx {
 
 class ReportDataSource;
+class ReportRenderer;
 
 // The report object the program prints with: it holds one layout, the report data sources it
 // may use (known by user name), and the pages of its last run. Everything here works without a
@@ -52,13 +54,29 @@ public:
     // Runs the layout over the data; earlier pages are discarded first.
     void prepare();
     bool isPrepared() const { return m_prepared; }
-    const PageDocument &pages() const { return m_pages; }
+    // The prepared pages; while preparing in steps, the pages laid out so far.
+    const PageDocument &pages() const;
+
+    // Preparing in steps, so that a preview shows the first pages while the rest is laid out:
+    // startPreparing() discards earlier pages, translates the layout and opens the data (and
+    // throws ReportError as prepare() does); prepareMore() lays out pages for about
+    // `milliseconds`, or until `untilPages` pages are ready, and answers true once the report is
+    // prepared; it throws ReportError, after which nothing is being prepared. readyPages() of
+    // pages() are complete (only texts showing the page count read "..." until it is known).
+    void startPreparing();
+    bool prepareMore(int milliseconds, int untilPages = -1);
+    void finishPreparing();
+    void cancelPreparing(); // the pages laid out so far are discarded
+    bool isPreparing() const { return m_renderer != nullptr; }
+    int readyPages() const;
 
     // Prepares when needed and writes the pages in a format of ReportExporters ("pdf", "jpeg").
     QStringList exportTo(const QString &format, const QString &path);
 
-    // Prepares the report and shows it in the modal preview; returns when the preview closes.
-    // Throws ReportError when no preview is installed (a program without windows).
+    // Starts preparing the report and shows it in the modal preview, which shows the pages as
+    // they are laid out; returns when the preview closes. The preview handler gets the player
+    // while it is preparing (finishPreparing() completes it). Throws ReportError when no preview
+    // is installed (a program without windows) or the report cannot start.
     void showReport();
     // Shows the prepared pages without preparing again.
     void showPrepared();
@@ -87,6 +105,7 @@ private:
     ReportDocument m_doc;
     QList<ReportDataSource *> m_sources;
     PageDocument m_pages;
+    std::unique_ptr<ReportRenderer> m_renderer; // while preparing in steps
     bool m_prepared = false;
     double m_zoom = 1.0;
     QString m_printerName;

@@ -1,5 +1,7 @@
 // The preview window over the sample invoice: zoom, navigation, find, export, page setup,
-// printing to a PDF printer, and the player's modal preview.
+// printing to a PDF printer, the player's modal preview, and a long list shown while it is laid
+// out.
+#include "reports/engine/memorydatasource.h"
 #include "reports/engine/reporterror.h"
 #include "reports/engine/reportplayer.h"
 #include "reports/engine/scriptfunctions.h"
@@ -8,6 +10,7 @@
 #include "reports/engine/ui/pageview.h"
 #include "reports/engine/ui/reportpreview.h"
 #include "tests/support/fakeprompter.h"
+#include "tests/support/pdffiles.h"
 #include "tests/support/tempdatabase.h"
 
 #include <QAction>
@@ -143,6 +146,9 @@ TEST_F(Preview, PageSetupPreparesTheReportAgain)
     PageSettings landscape = PageSettings::of(*player.document().pages.front());
     landscape.landscape = true;
     ASSERT_TRUE(preview->applyPageSetup(landscape));
+    EXPECT_GE(preview->pageCount(), 1); // the first page at once, the rest from the event loop
+    while (preview->isPreparing())
+        QApplication::processEvents();
     EXPECT_EQ(player.pages().pages.at(0).size, QSizeF(297, 210));
     EXPECT_GT(preview->pageCount(), 2); // fewer rows fit on a landscape page
     EXPECT_EQ(preview->lblPageCount->text().trimmed(),
@@ -188,12 +194,101 @@ TEST(PreviewHandler, ShowReportOpensTheModalPreview)
     installReportPreview();
     QString seen;
     QTimer::singleShot(0, [&seen] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+        if (auto *w = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
             seen = w->objectName();
+            while (w->isPreparing())
+                QApplication::processEvents();
             w->close();
         }
     });
     player.showReport();
     EXPECT_EQ(seen, QStringLiteral("ReportPreview"));
     EXPECT_EQ(player.pages().pageCount(), 1);
+}
+
+namespace {
+
+// A list of 3,000 numbered rows, 50 to a page under a header with the page count.
+struct LongList
+{
+    LongList()
+        : rows(QStringLiteral("Rows"), QStringList {QStringLiteral("No")})
+    {
+        for (int i = 1; i <= 3000; ++i)
+            rows.addRow({i});
+        ReportPage *page = player.document().addPage();
+        ReportBand *head = page->addBand(BandType::PageHeader, QStringLiteral("Head"), 27);
+        head->add<TextObject>(QStringLiteral("PageNo"), QRectF(0, 0, 100, 6))->text
+            = QStringLiteral("Page [Page#] of [TotalPages#]");
+        ReportBand *band = page->addBand(BandType::MasterData, QStringLiteral("Row"), 5);
+        band->dataSet = QStringLiteral("Rows");
+        band->add<TextObject>(QStringLiteral("No"), QRectF(0, 0, 100, 5))->text = text;
+        player.addDataSource(&rows);
+    }
+
+    QString text = QStringLiteral("Row [Rows.\"No\"]");
+    MemoryDataSource rows;
+    ReportPlayer player;
+    test::FakePrompter prompter;
+};
+
+} // namespace
+
+// The preview of a report still being prepared shows its first page at once, the rest as it is
+// laid out, and an export meanwhile writes every page.
+TEST(PreviewWhilePreparing, FirstPageAtOnceTheRestLaterAndExportsAreWhole)
+{
+    LongList list;
+    list.player.startPreparing();
+    ReportPreview preview(list.player);
+    preview.show();
+    while (preview.pageCount() == 0)
+        QApplication::processEvents();
+    ASSERT_TRUE(preview.isPreparing());
+    EXPECT_LT(preview.pageCount(), 60);
+    EXPECT_TRUE(preview.lblPageCount->text().trimmed().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(list.player.pages().pages.at(0).text().startsWith(
+        QStringLiteral("Page 1 of \u2026\nRow 1\n")));
+
+    QTemporaryDir dir;
+    list.prompter.files.enqueue(dir.filePath(QStringLiteral("all.pdf")));
+    ASSERT_TRUE(preview.exportTo(QStringLiteral("pdf")));
+    EXPECT_FALSE(preview.isPreparing());
+    EXPECT_EQ(preview.pageCount(), 60);
+    EXPECT_EQ(preview.lblPageCount->text().trimmed(), QStringLiteral("of 60"));
+    EXPECT_EQ(test::pdfPageCountOfFile(dir.filePath(QStringLiteral("all.pdf"))), 60);
+    EXPECT_TRUE(list.player.pages().pages.at(59).text().startsWith(
+        QStringLiteral("Page 60 of 60\nRow 2951\n")));
+    preview.lastPage();
+    EXPECT_EQ(preview.currentPage(), 60);
+}
+
+// A failure halfway through is shown and closes the preview; closing early stops preparing.
+TEST(PreviewWhilePreparing, FailureHalfwayClosesThePreviewAndClosingStops)
+{
+    {
+        LongList list;
+        list.player.findText(QStringLiteral("No"))->text
+            = QStringLiteral("[Rows.\"No\" == 2000 ? null.x : 1]");
+        list.player.startPreparing();
+        ReportPreview preview(list.player);
+        preview.show();
+        while (preview.isVisible())
+            QApplication::processEvents();
+        EXPECT_FALSE(list.player.isPreparing());
+        ASSERT_EQ(list.prompter.errors().size(), 1);
+        EXPECT_TRUE(list.prompter.errors().first().startsWith(QStringLiteral("No: ")))
+            << qPrintable(list.prompter.errors().first());
+    }
+    LongList list;
+    list.player.startPreparing();
+    {
+        ReportPreview preview(list.player);
+        preview.show();
+        while (preview.pageCount() == 0)
+            QApplication::processEvents();
+        preview.close();
+    }
+    EXPECT_FALSE(list.player.isPreparing());
+    EXPECT_FALSE(list.player.isPrepared());
 }

@@ -49,6 +49,7 @@ public:
     PreviewRecorder()
     {
         ReportPlayer::setPreviewHandler([this](ReportPlayer &player) {
+            player.finishPreparing();
             Shown s;
             s.pages = player.pages().pages.size();
             for (const PreparedPage &page : player.pages().pages)

@@ -28,6 +28,7 @@ PageView::PageView(QWidget *parent)
 void PageView::setDocument(const PageDocument *doc)
 {
     m_doc = doc;
+    m_available = -1;
     m_highlight = PageHit();
     m_lastPage = -1;
     applyFit();
@@ -35,6 +36,27 @@ void PageView::setDocument(const PageDocument *doc)
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit currentPageChanged(currentPage());
+}
+
+void PageView::setAvailablePages(const PageDocument *doc, int count)
+{
+    const bool first = m_pageRects.isEmpty();
+    m_doc = doc;
+    m_available = count;
+    if (first)
+        applyFit();
+    // Pages only arrive: lay out the new ones below those shown.
+    const int shown = static_cast<int>(m_pageRects.size());
+    relayout(pagesToShow() >= shown ? shown : 0);
+    if (first)
+        emit currentPageChanged(currentPage());
+}
+
+int PageView::pagesToShow() const
+{
+    if (!m_doc)
+        return 0;
+    return m_available < 0 ? m_doc->pageCount() : qMin(m_available, m_doc->pageCount());
 }
 
 double PageView::pxPerMm() const
@@ -66,9 +88,9 @@ void PageView::setFitMode(FitMode mode)
 
 void PageView::applyFit()
 {
-    if (m_fit == FitMode::None || !m_doc || m_doc->isEmpty())
+    if (m_fit == FitMode::None || pagesToShow() == 0)
         return;
-    const QSizeF page = m_doc->pages.at(qMax(0, currentPage())).size;
+    const QSizeF page = m_doc->pages.at(qBound(0, currentPage(), pagesToShow() - 1)).size;
     const double dpmm = logicalDpiX() / 25.4;
     const double w = (viewport()->width() - 2.0 * kGap) / (page.width() * dpmm);
     const double h = (viewport()->height() - 2.0 * kGap) / (page.height() * dpmm);
@@ -79,27 +101,26 @@ void PageView::applyFit()
     }
 }
 
-void PageView::relayout()
+void PageView::relayout(int from)
 {
-    m_pageRects.clear();
-    double y = kGap;
-    double widest = 0;
+    from = qBound(0, from, static_cast<int>(m_pageRects.size()));
+    m_pageRects.resize(from);
+    double y = from > 0 ? m_pageRects.last().bottom() + kGap : kGap;
+    double widest = from > 0 ? m_contentSize.width() - 2 * kGap : 0;
     const double s = pxPerMm();
-    if (m_doc) {
-        for (const PreparedPage &p : m_doc->pages) {
-            const QSizeF size(p.size.width() * s, p.size.height() * s);
-            m_pageRects.append(QRectF(QPointF(kGap, y), size));
-            y += size.height() + kGap;
-            widest = qMax(widest, size.width());
-        }
+    const int count = pagesToShow();
+    for (int i = from; i < count; ++i) {
+        const QSizeF pageSize = m_doc->pages.at(i).size;
+        const QSizeF size(pageSize.width() * s, pageSize.height() * s);
+        m_pageRects.append(QRectF(QPointF(kGap, y), size));
+        y += size.height() + kGap;
+        widest = qMax(widest, size.width());
     }
     m_contentSize = QSizeF(widest + 2 * kGap, y);
     // Pages narrower than the view are centred.
     const double free = viewport()->width() - m_contentSize.width();
-    if (free > 0) {
-        for (QRectF &r : m_pageRects)
-            r.moveLeft((viewport()->width() - r.width()) / 2);
-    }
+    for (QRectF &r : m_pageRects)
+        r.moveLeft(free > 0 ? (viewport()->width() - r.width()) / 2 : kGap);
     horizontalScrollBar()->setRange(0, qMax(0, qCeil(m_contentSize.width()) - viewport()->width()));
     verticalScrollBar()->setRange(0, qMax(0, qCeil(m_contentSize.height()) - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -140,7 +161,7 @@ void PageView::scrollToPage(int page)
 void PageView::setHighlight(const PageHit &hit)
 {
     m_highlight = hit;
-    if (hit.isValid() && m_doc && hit.page < m_doc->pageCount()) {
+    if (hit.isValid() && m_doc && hit.page < pagesToShow()) {
         const PageItem &item = m_doc->pages.at(hit.page).items.at(static_cast<size_t>(hit.item));
         const QRectF page = pageRect(hit.page);
         const double s = pxPerMm();

@@ -18,6 +18,11 @@ public:
 
     void setDocument(const PageDocument *doc); // not owned; nullptr shows nothing
     const PageDocument *document() const { return m_doc; }
+    // While a report is being prepared: only its first `count` pages are shown (-1: all); the
+    // document may be another object holding the same pages and more. Keeps the view where it
+    // is.
+    void setAvailablePages(const PageDocument *doc, int count);
+    int shownPages() const { return static_cast<int>(m_pageRects.size()); }
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom); // 0.1 .. 8; leaves fitting
@@ -44,10 +49,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void relayout();
+    void relayout(int from = 0);
     void applyFit();
+    int pagesToShow() const;
 
     const PageDocument *m_doc = nullptr;
+    int m_available = -1;
     double m_zoom = 1.0;
     FitMode m_fit = FitMode::None;
     PageHit m_highlight;

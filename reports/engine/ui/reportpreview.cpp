@@ -8,6 +8,7 @@
 #include "reports/engine/ui/pageview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +28,14 @@ namespace kx {
 namespace {
 
 const double kZooms[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
+// Milliseconds of laying out between two turns of the event loop while preparing.
+constexpr int kPrepareSlice = 30;
+
+// Report errors and the data layer's errors carry their text as UTF-8.
+QString failureText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
 
 QString percent(double zoom)
 {
@@ -135,15 +145,97 @@ ReportPreview::ReportPreview(ReportPlayer &player, QWidget *parent)
             cbZoom->setCurrentText(percent(z));
     });
 
+    m_prepareTimer = new QTimer(this);
+    m_prepareTimer->setInterval(0);
+    connect(m_prepareTimer, &QTimer::timeout, this, &ReportPreview::prepareSlice);
+
     refresh();
     setZoom(player.previewZoom() > 0 ? player.previewZoom() : 1.0);
+}
+
+ReportPreview::~ReportPreview()
+{
+    if (m_player.isPreparing())
+        m_player.cancelPreparing();
 }
 
 void ReportPreview::refresh()
 {
     m_lastHit = PageHit();
+    if (m_player.isPreparing()) {
+        m_view->setDocument(nullptr);
+        showPreparedPages();
+        m_prepareTimer->start();
+        return;
+    }
+    m_prepareTimer->stop();
     m_view->setDocument(&m_player.pages());
     updatePageControls();
+}
+
+bool ReportPreview::isPreparing() const
+{
+    return m_player.isPreparing();
+}
+
+void ReportPreview::prepareSlice()
+{
+    if (!m_player.isPreparing()) {
+        m_prepareTimer->stop();
+        return;
+    }
+    bool done = false;
+    try {
+        // The first page as soon as it is there; then slices that keep the window responsive.
+        done = m_player.prepareMore(kPrepareSlice, m_view->shownPages() == 0 ? 1 : -1);
+    } catch (const std::exception &e) {
+        preparationFailed(failureText(e));
+        return;
+    }
+    if (done)
+        m_prepareTimer->stop();
+    showPreparedPages();
+}
+
+void ReportPreview::showPreparedPages()
+{
+    m_view->setAvailablePages(&m_player.pages(),
+                              m_player.isPreparing() ? m_player.readyPages() : -1);
+    updatePageControls();
+}
+
+void ReportPreview::preparationFailed(const QString &message)
+{
+    m_prepareTimer->stop();
+    m_view->setDocument(nullptr);
+    prompter().error(message);
+    reject();
+}
+
+bool ReportPreview::finishPreparing()
+{
+    if (!m_player.isPreparing())
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_player.finishPreparing();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        preparationFailed(failureText(e));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    m_prepareTimer->stop();
+    showPreparedPages();
+    return true;
+}
+
+void ReportPreview::done(int result)
+{
+    m_prepareTimer->stop();
+    if (m_player.isPreparing())
+        m_player.cancelPreparing();
+    QDialog::done(result);
 }
 
 void ReportPreview::updatePageControls()
@@ -152,7 +244,8 @@ void ReportPreview::updatePageControls()
     const QSignalBlocker block(cePage);
     cePage->setRange(count > 0 ? 1 : 0, count);
     cePage->setValue(currentPage());
-    lblPageCount->setText(QStringLiteral(" of %1 ").arg(count));
+    lblPageCount->setText(m_player.isPreparing() ? QStringLiteral(" of %1\u2026 ").arg(count)
+                                                 : QStringLiteral(" of %1 ").arg(count));
     actFirst->setEnabled(currentPage() > 1);
     actPrior->setEnabled(currentPage() > 1);
     actNext->setEnabled(currentPage() < count);
@@ -220,7 +313,7 @@ int ReportPreview::currentPage() const
 
 int ReportPreview::pageCount() const
 {
-    return m_player.pages().pageCount();
+    return m_view->shownPages();
 }
 
 void ReportPreview::goToPage(int page)
@@ -253,7 +346,11 @@ bool ReportPreview::findNext(const QString &text)
     if (text.compare(m_lastFind, Qt::CaseInsensitive) != 0)
         m_lastHit = PageHit();
     m_lastFind = text;
-    const PageHit hit = m_player.pages().find(text, m_lastHit);
+    PageHit hit = m_player.pages().find(text, m_lastHit);
+    if (hit.isValid() && hit.page >= pageCount())
+        hit = m_player.pages().find(text, PageHit()); // only in the page being laid out
+    if (hit.isValid() && hit.page >= pageCount())
+        hit = PageHit();
     if (!hit.isValid()) {
         prompter().information(QStringLiteral("The text \"%1\" was not found.").arg(text));
         return false;
@@ -278,6 +375,8 @@ bool ReportPreview::exportTo(const QString &format)
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + exporter->suffix();
+    if (!finishPreparing())
+        return false;
     try {
         exporter->write(m_player.pages(), path);
         return true;
@@ -289,6 +388,8 @@ bool ReportPreview::exportTo(const QString &format)
 
 void ReportPreview::print(QPrinter &printer)
 {
+    if (!finishPreparing())
+        return;
     printer.setFullPage(true);
     printer.setDocName(m_player.pages().title);
     int from = 0;
@@ -304,6 +405,9 @@ void ReportPreview::print(QPrinter &printer)
 
 bool ReportPreview::printWithDialog()
 {
+    // The dialog offers the page range of the whole report.
+    if (!finishPreparing())
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     if (!m_player.printerName().isEmpty())
         printer.setPrinterName(m_player.printerName());
@@ -358,12 +462,22 @@ bool ReportPreview::applyPageSetup(const PageSettings &settings)
         prompter().error(QStringLiteral("The margins leave no room on the page."));
         return false;
     }
+    m_prepareTimer->stop();
+    m_player.cancelPreparing();
+    m_view->setDocument(nullptr);
+    // Laid out again in steps like the first time; the first page at once.
     try {
-        m_player.prepare();
-    } catch (const ReportError &e) {
+        m_player.startPreparing();
+        m_player.prepareMore(-1, 1);
+    } catch (const std::exception &e) {
         m_player.document() = before;
-        m_player.prepare();
-        prompter().error(e.message());
+        prompter().error(failureText(e));
+        try {
+            m_player.startPreparing();
+        } catch (const std::exception &again) {
+            preparationFailed(failureText(again));
+            return false;
+        }
         refresh();
         return false;
     }

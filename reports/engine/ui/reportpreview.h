@@ -11,6 +11,7 @@ class QLineEdit;
 class QMenu;
 class QPrinter;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 
 namespace kx {
@@ -19,14 +20,27 @@ class PageView;
 class ReportPlayer;
 struct PageSettings;
 
-// The modal preview of a prepared report: the pages, zoom (100 % at first), page navigation,
-// finding text, printing (through Qt's print dialog or straight to the default printer), page
-// setup and exports. No outline and no editing of the report.
+// The modal preview of a report: the pages, zoom (100 % at first), page navigation, finding
+// text, printing (through Qt's print dialog or straight to the default printer), page setup and
+// exports. No outline and no editing of the report.
+//
+// Given a player that is still preparing, the preview lays the rest out from the event loop in
+// short slices: the first page shows as soon as it is laid out, later pages arrive while the
+// user reads, and the page count reads "of 12..." until it is known. Exporting or printing first
+// completes the report; a failure while preparing is shown and closes the preview; closing it
+// early drops the rest.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
     explicit ReportPreview(ReportPlayer &player, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    bool isPreparing() const;
+    // Lays out the rest of the report now (as exporting and printing do); false when that failed
+    // (the failure is shown and the preview closes).
+    bool finishPreparing();
+    void done(int result) override;
 
     // Handlers, also what the toolbar calls.
     void setZoom(double zoom);
@@ -36,7 +50,7 @@ public:
     void fitPageWidth();
     void fitWholePage();
     int currentPage() const; // 1-based
-    int pageCount() const;
+    int pageCount() const; // pages shown so far
     void goToPage(int page); // 1-based
     void firstPage();
     void priorPage();
@@ -78,11 +92,15 @@ private:
     void refresh();
     void updatePageControls();
     void cbZoomActivated(int index);
+    void prepareSlice();
+    void showPreparedPages();
+    void preparationFailed(const QString &message);
 
     ReportPlayer &m_player;
     PageView *m_view = nullptr;
     QToolBar *m_toolBar = nullptr;
     QMenu *m_exportMenu = nullptr;
+    QTimer *m_prepareTimer = nullptr;
     PageHit m_lastHit;
     QString m_lastFind;
 };
