@@ -65,18 +65,46 @@ bool GridPopup::closeWith(const QWidget *panelOrChild, PopupResult result)
     return true;
 }
 
+QRect GridPopup::placement(const QSize &size, const QRect &anchor, const QRect &avail)
+{
+    const int w = std::min(size.width(), avail.width());
+    const int h = std::min(size.height(), avail.height());
+    const int right = avail.x() + avail.width(); // one past the area
+    const int bottom = avail.y() + avail.height();
+    int x = std::max(avail.x(), std::min(anchor.x(), right - w));
+    int y = anchor.y() + anchor.height(); // below
+    if (y + h > bottom) {
+        const int above = anchor.y() - h;
+        y = above >= avail.y() ? above : bottom - h; // neither fits: as low as the area allows
+    }
+    y = std::max(avail.y(), y);
+    x = std::max(avail.x(), x);
+    return QRect(x, y, w, h);
+}
+
 void GridPopup::showBelow(const QRect &anchor)
 {
     adjustSize();
-    QPoint pos = anchor.bottomLeft() + QPoint(0, 1);
-    if (const QScreen *screen = QGuiApplication::screenAt(anchor.center())) {
-        const QRect avail = screen->availableGeometry();
-        if (pos.x() + width() > avail.right())
-            pos.setX(std::max(avail.left(), avail.right() - width()));
-        if (pos.y() + height() > avail.bottom())
-            pos.setY(std::max(avail.top(), anchor.top() - height() - 1));
+    // The screen the anchor is on; a cell scrolled partly out of sight still has its corner on
+    // one, else the owner's window's screen.
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(anchor.topLeft());
+    if (!screen && m_owner)
+        screen = m_owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size());
+    // Inside the window it drops from when it fits there.
+    if (m_owner) {
+        const QRect window = m_owner->window()->frameGeometry() & area;
+        if (window.width() >= width() && window.height() >= height())
+            area = window;
     }
-    move(pos);
+    const QRect place = placement(size(), anchor, area);
+    if (place.size() != size())
+        resize(place.size());
+    move(place.topLeft());
     qApp->installEventFilter(this);
     show();
     raise();

@@ -30,7 +30,14 @@ public:
     void setResult(PopupResult result) { m_result = result; }
     void setCloseQuery(std::function<bool(PopupResult)> query) { m_closeQuery = std::move(query); }
 
+    // Shows the popup below the anchor (a cell or field, global coordinates), fully on the
+    // screen the anchor is on, and inside the anchor's window when it fits there (see
+    // placement).
     void showBelow(const QRect &globalAnchor);
+    // Where a popup of `size` goes for an anchor on a screen whose available area is `avail`:
+    // below the anchor at its left edge, above it when there is no room below, moved left or up
+    // as far as needed to lie fully inside the area, and cut to the area's size when larger.
+    static QRect placement(const QSize &size, const QRect &anchor, const QRect &avail);
     // Sets the result, asks the close query and closes unless it refuses.
     void requestClose(PopupResult result);
     bool isFinished() const { return m_finished; }

@@ -321,3 +321,73 @@ TEST_F(GridViewTest, AColumnIsNeverNarrowerThanItsFooterAndTheFooterHintsItsText
     QApplication::sendEvent(bar, &help);
     EXPECT_EQ(QToolTip::text(), grown);
 }
+
+// A popup lies fully on the screen of its anchor: below it, else above it, moved in from the
+// right and left edges, and no larger than the screen.
+TEST(GridPopupPlacement, FullyOnTheScreenOfTheAnchor)
+{
+    const QRect screen(0, 0, 1280, 900);
+    const QRect second(1280, 0, 1024, 768); // a screen to the right of the first
+    struct Case
+    {
+        const char *what;
+        QSize size;
+        QRect anchor, avail, expected;
+    };
+    const Case cases[] = {
+        {"room below", {300, 200}, {100, 100, 80, 20}, screen, {100, 120, 300, 200}},
+        {"at the right edge", {300, 200}, {1200, 100, 80, 20}, screen, {980, 120, 300, 200}},
+        {"at the bottom: above", {300, 200}, {100, 800, 80, 20}, screen, {100, 600, 300, 200}},
+        {"no room below or above", {300, 880}, {100, 400, 80, 20}, screen, {100, 20, 300, 880}},
+        {"larger than the screen", {1500, 1000}, {100, 400, 80, 20}, screen, {0, 0, 1280, 900}},
+        {"cell partly off the left", {300, 200}, {-50, 100, 80, 20}, screen, {0, 120, 300, 200}},
+        {"second screen", {300, 200}, {1250, 700, 80, 20}, second, {1280, 500, 300, 200}},
+    };
+    for (const Case &c : cases) {
+        const QRect r = GridPopup::placement(c.size, c.anchor, c.avail);
+        EXPECT_EQ(r, c.expected) << c.what;
+        EXPECT_TRUE(c.avail.contains(r)) << c.what;
+    }
+}
+
+TEST_F(GridViewTest, APopupInTheScreensCornerOpensFullyOnTheScreen)
+{
+    QWidget form;
+    auto *panel = new QWidget(&form);
+    panel->setMinimumSize(420, 320);
+    panel->hide();
+    PopupField field;
+    field.setPanel(panel);
+    field.resize(200, 24);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    const QRect avail = field.screen()->availableGeometry();
+    field.move(avail.right() - 150, avail.bottom() - 20); // the field's end is off the screen
+    QApplication::processEvents();
+    field.openPopup();
+    GridPopup *popup = GridPopup::active();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(avail.contains(popup->frameGeometry()))
+        << "popup at " << popup->x() << "," << popup->y() << " size " << popup->width() << "x"
+        << popup->height();
+    EXPECT_GE(popup->width(), 420);
+    GridPopup::closeWith(panel, PopupResult::Cancel);
+
+    // A field at the right edge of a window the popup fits in: the popup stays inside it.
+    QWidget window;
+    window.resize(600, 400);
+    PopupField inner(&window);
+    inner.setPanel(panel);
+    inner.setGeometry(480, 100, 110, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(avail.topLeft() + QPoint(20, 20));
+    QApplication::processEvents();
+    inner.openPopup();
+    popup = GridPopup::active();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(window.frameGeometry().contains(popup->frameGeometry()))
+        << "popup at " << popup->x() << "," << popup->y() << " window at " << window.x() << ","
+        << window.y();
+    GridPopup::closeWith(panel, PopupResult::Cancel);
+}
