@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
 namespace kx {
 
 namespace settings {
@@ -135,6 +140,19 @@ static QString procValue(const QString &file, const QString &key)
     return QString();
 }
 
+QString Startup::accountName(uint uid)
+{
+    // The system's account database (passwd, or a directory service behind it).
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry {};
+    passwd *found = nullptr;
+    if (getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_name)
+        return QString();
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
 QString Startup::ramLine(const QString &label, quint64 bytes)
 {
     return QStringLiteral("%1: %2 MB").arg(label).arg(bytes / 1024 / 1024);
@@ -145,6 +163,8 @@ QStringList Startup::systemInfoLines()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty())
+        user = accountName(getuid()); // a service or a container sets neither
     int major = 0, minor = 0, build = 0;
     const QStringList parts
         = QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[.-]")));

@@ -51,6 +51,9 @@ public:
     static QStringList versionLines();
     static QStringList systemInfoLines();
     static QString ramLine(const QString &label, quint64 bytes);
+    // The name of a user ID in the system's account database; empty when it has none. The
+    // "Computer" line takes the user from it when the environment names none.
+    static QString accountName(uint uid);
 };
 
 } // namespace kx

@@ -139,6 +139,13 @@ public:
     void btnSaveSettingsClick();
     void openWebAddress(); // the address box's button, double-click and Enter
     QString lastOpenedUrl() const { return m_lastUrl; }
+    // Shown when no web browser could be started for the address.
+    static QString browserFailedMessage(const QString &url)
+    {
+        return QStringLiteral("No web browser could be started to open %1.\r\nPlease make sure a "
+                              "web browser is installed and set as the default one.")
+            .arg(url);
+    }
     void stepClick(int step); // home-page shortcuts 1 to 4
     // Entries of the "Finalize Process" submenu, one per end type except "In Process".
     void setFinalizeEntries(const QStringList &endTypes);
@@ -226,6 +233,9 @@ private:
     void setCaption(const QString &itemCaption);
     void updateHomeButton();
     void showFolderInStatus();
+    // Panel 0 forgets the hint it shows (another view or page is shown: the hint was of the
+    // one before).
+    void clearStatusHint();
     void applyRules();
     void openDetailDatasets(const ViewDecl &view);
     void attachPopupPanels();

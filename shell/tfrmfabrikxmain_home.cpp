@@ -210,8 +210,11 @@ void Tfrmfabrikxmain::btnSaveSettingsClick()
 void Tfrmfabrikxmain::openWebAddress()
 {
     m_lastUrl = Startup::webAddress(cbWebAddress->currentText());
-    if (qEnvironmentVariableIsEmpty("KX_NO_BROWSER"))
-        QDesktopServices::openUrl(QUrl(m_lastUrl));
+    // KX_NO_BROWSER: the machine counts as having no web browser (the tests run so).
+    const bool opened = qEnvironmentVariableIsEmpty("KX_NO_BROWSER")
+        && QDesktopServices::openUrl(QUrl(m_lastUrl));
+    if (!opened)
+        prompter().error(browserFailedMessage(m_lastUrl));
 }
 
 void Tfrmfabrikxmain::stepClick(int step)

@@ -138,6 +138,7 @@ void Tfrmfabrikxmain::navigationItemClick(int tag)
         return;
     }
     setCaption(navigation->itemCaption(tag));
+    clearStatusHint();
     if (!isView && m_modules.hasModule(tag)) {
         showModulePage(tag, module);
     } else {

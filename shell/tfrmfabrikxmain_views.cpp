@@ -9,6 +9,7 @@
 #include "shell/grid/grid.h"
 #include "shell/keystatepanel.h"
 #include "shell/shellicons.h"
+#include "shell/statuslabel.h"
 #include "shell/viewcatalogue.h"
 
 #include <QAction>
@@ -106,7 +107,8 @@ void Tfrmfabrikxmain::buildListPage()
         icon->setFixedSize(18, 18);
     }
     statusIcon[0]->setPixmap(shellIcon(QStringLiteral("home"), 16).pixmap(16, 16));
-    statusPanel[0] = new QLabel(status);
+    // Long hints end in "…" and show whole in the panel's own hint.
+    statusPanel[0] = new StatusLabel(status);
     statusPanel[0]->setObjectName(QStringLiteral("sbHint"));
     statusPanel[0]->setMinimumWidth(400);
     statusPanel[1] = new QLabel(status);
@@ -125,17 +127,32 @@ void Tfrmfabrikxmain::buildListPage()
     jvPageCtrl->addWidget(jvInvpage);
 }
 
+namespace {
+QString panelHint(const QToolButton *button)
+{
+    return button->property("toolHint")
+        .toString()
+        .replace(QLatin1String("\r\n"), QLatin1String(" "));
+}
+} // namespace
+
 void Tfrmfabrikxmain::toolButtonHovered(QToolButton *button)
 {
     // The hint goes to panel 0, whose icon is removed.
-    statusPanel[0]->setText(
-        button->property("toolHint").toString().replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    statusPanel[0]->setText(panelHint(button));
     statusIcon[0]->clear();
     statusIcon[0]->hide();
 }
 
+void Tfrmfabrikxmain::clearStatusHint()
+{
+    statusPanel[0]->clear();
+}
+
 void Tfrmfabrikxmain::showFolderInStatus()
 {
+    // A hint of the folder button standing in panel 0 names the folder: it follows the folder.
+    const bool folderHintShown = statusPanel[0]->text() == panelHint(tbFolder);
     // Panel 1: the folder's icon and caption; the folder button carries the same.
     const QIcon icon = shellIcon(QStringLiteral("folder%1").arg(m_folder), 16);
     statusIcon[1]->setPixmap(icon.pixmap(16, 16));
@@ -144,6 +161,8 @@ void Tfrmfabrikxmain::showFolderInStatus()
     tbFolder->setToolTip(folderHint(m_folder));
     tbFolder->setProperty("toolHint", folderHint(m_folder));
     tbFolder->setIcon(shellIcon(QStringLiteral("folder%1").arg(m_folder), 30));
+    if (folderHintShown)
+        statusPanel[0]->setText(panelHint(tbFolder));
 }
 
 const ViewDecl *Tfrmfabrikxmain::currentView() const

@@ -14,6 +14,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
@@ -133,9 +134,7 @@ void WoCostChart::rebuild()
     series->attachAxis(categoryAxis);
     auto *valueAxis = new QValueAxis;
     valueAxis->setTitleText(QStringLiteral("Cost"));
-    valueAxis->setRange(0, maxValue > 0 ? maxValue * 1.15 : 1);
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    valueAxis->applyNiceNumbers();
+    scaleValueAxis(valueAxis, maxValue);
     m_chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
 
@@ -148,6 +147,45 @@ void WoCostChart::rebuild()
             m_captions << t;
         }
     placeCaptions();
+}
+
+void WoCostChart::scaleValueAxis(QValueAxis *axis, double maxValue)
+{
+    if (maxValue > 0) {
+        axis->setRange(0, maxValue * 1.15);
+        axis->applyNiceNumbers();
+        // Whole numbers while the ticks lie whole numbers apart, else cents: never the same
+        // label twice.
+        const double step = axis->max() / std::max(1, axis->tickCount() - 1);
+        axis->setLabelFormat(step >= 1 && step == std::floor(step) ? QStringLiteral("%.0f")
+                                                                   : QStringLiteral("%.2f"));
+        axis->setLabelsVisible(true);
+    } else {
+        // Nothing to show (no work order, or all its costs 0): an empty axis, no made-up scale.
+        axis->setRange(0, 1);
+        axis->setLabelsVisible(false);
+    }
+}
+
+QStringList WoCostChart::axisLabels(const QValueAxis *axis)
+{
+    QStringList out;
+    if (!axis->labelsVisible())
+        return out;
+    const int ticks = axis->tickCount();
+    for (int i = 0; i < ticks; ++i) {
+        const double v = axis->min() + i * (axis->max() - axis->min()) / std::max(1, ticks - 1);
+        out << QString::asprintf(axis->labelFormat().toLatin1().constData(), v);
+    }
+    return out;
+}
+
+QValueAxis *WoCostChart::valueAxis() const
+{
+    for (QAbstractAxis *a : m_chart->axes(Qt::Vertical))
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v;
+    return nullptr;
 }
 
 void WoCostChart::resizeEvent(QResizeEvent *event)

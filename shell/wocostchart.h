@@ -7,6 +7,7 @@
 class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
+class QValueAxis;
 
 namespace kx {
 
@@ -31,6 +32,12 @@ public:
     static QString valueCaption(double value); // "$1,234.50"
 
     QChart *chart() const { return m_chart; }
+    QValueAxis *valueAxis() const; // the cost axis
+    // Scales the cost axis for costs up to maxValue: nice round ticks with labels that differ;
+    // with nothing above 0 an empty axis without labels.
+    static void scaleValueAxis(QValueAxis *axis, double maxValue);
+    // The labels the axis shows at its ticks, bottom up (none when they are hidden).
+    static QStringList axisLabels(const QValueAxis *axis);
     QStringList categories() const { return m_categories; }
     QStringList captions() const; // value captions, series by series
 

@@ -116,6 +116,15 @@ void GridTree::drawBranches(QPainter *painter, const QRect &rect, const QModelIn
     painter->setBrush(Qt::NoBrush);
 }
 
+QSize GridTree::minimumSizeHint() const
+{
+    QSize s = QTreeView::minimumSizeHint();
+    const int headerHeight = isHeaderHidden() ? 0 : header()->sizeHint().height();
+    const int row = fontMetrics().height() + 6; // as the delegate sizes a row
+    s.setHeight(std::max(s.height(), headerHeight + kMinimumRows * row + 2 * frameWidth()));
+    return s;
+}
+
 void GridTree::moveToNextCell()
 {
     const QModelIndex idx = currentIndex();

@@ -21,6 +21,10 @@ public:
     bool isEditing() const { return state() == EditingState; }
     int firstVisibleColumn() const;
     QRect cellRect(const QModelIndex &index) const { return visualRect(index); }
+    // Never squeezed below the header and kMinimumRows rows, so that a detail under other
+    // levels still shows some of its rows.
+    QSize minimumSizeHint() const override;
+    static constexpr int kMinimumRows = 3;
 
 protected:
     void drawRow(QPainter *painter,

@@ -5,6 +5,8 @@
 #include "maintenance/maintenancemodule.h"
 #include "shell/grid/columnchooser.h"
 #include "shell/grid/grid.h"
+#include "shell/grid/gridview.h"
+#include "shell/statuslabel.h"
 #include "shell/navigationpane.h"
 #include "shell/tfrmchangepass.h"
 #include "shell/viewcatalogue.h"
@@ -15,7 +17,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QComboBox>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeView>
 #include <QToolButton>
 
 using namespace kx;
@@ -247,6 +253,63 @@ TEST_F(MainWindowTest, ToolButtonHintsGoToTheFirstStatusPanel)
     EXPECT_EQ(w->statusText(1), QStringLiteral("Recycle Bin"));
     EXPECT_EQ(w->tbFolder->toolTip(),
               QStringLiteral("Display all documents or transactions for Recycle Bin"));
+
+    // The folder button's hint, standing in panel 0 while another folder is chosen, names the
+    // folder now shown.
+    QCoreApplication::sendEvent(w->tbFolder, &enter);
+    w->pmiFolderClick(ArchiveFolder);
+    EXPECT_EQ(w->statusText(0),
+              QStringLiteral("Display all documents or transactions for Archive Folder"));
+
+    // A hint too long for the panel ends in "…" and shows whole in the panel's own hint.
+    w->resize(900, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::sendEvent(w->tbPrint, &enter);
+    auto *panel = qobject_cast<StatusLabel *>(w->statusPanel[0]);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->text().endsWith(QStringLiteral("if necessary.")));
+    EXPECT_TRUE(panel->shownText().endsWith(QChar(0x2026))) << panel->shownText().toStdString();
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->shownText()), panel->width());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), panel->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(panel, &help);
+    EXPECT_EQ(QToolTip::text(), panel->text());
+
+    // Another view: the hint of the one before is gone.
+    w->navigationItemClick(20);
+    EXPECT_TRUE(w->statusText(0).isEmpty()) << w->statusText(0).toStdString();
+}
+
+// A third level (the work-order transactions' child runs under their outputs) keeps room for
+// some of its rows when the window is small.
+TEST_F(MainWindowTest, EveryLevelShowsAtLeastThreeRows)
+{
+    logInAdmin();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->navigationItemClick(640);
+    w->resize(1000, 640);
+    QTest::qWait(20);
+    for (int tag : {640, 642, 643}) {
+        GridView *view = w->levelView(tag);
+        ASSERT_TRUE(view) << tag;
+        w->cxCoreFunction->showDetail(view);
+        QCoreApplication::processEvents();
+        QTreeView *tree = view->treeView();
+        const int row = tree->fontMetrics().height() + 6;
+        EXPECT_GE(tree->viewport()->height(), 3 * row)
+            << tag << ": " << tree->viewport()->height() << " for rows of " << row;
+    }
+}
+
+TEST_F(MainWindowTest, AddressWithoutABrowserSaysSo)
+{
+    qputenv("KX_NO_BROWSER", "1");
+    w->cbWebAddress->setCurrentText(QStringLiteral("www.example.com"));
+    w->findChild<QPushButton *>(QStringLiteral("btnGo"))->click();
+    EXPECT_EQ(w->lastOpenedUrl(), QStringLiteral("http://www.example.com"));
+    EXPECT_EQ(prompter.errors(),
+              QStringList {Tfrmfabrikxmain::browserFailedMessage(w->lastOpenedUrl())});
 }
 
 // Every view of the catalogue opens with its statement, its table's statements and columns

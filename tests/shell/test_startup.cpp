@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace kx;
 using kx::test::FakePrompter;
@@ -170,4 +173,23 @@ TEST(StartupInfo, WebAddressRamAndVersionLines)
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(s[i].startsWith(QLatin1String(labels[i]))) << s[i].toStdString();
     EXPECT_TRUE(s[4].endsWith(QLatin1String(" MB")));
+}
+
+// A program started by a service or in a container often has neither USER nor LOGNAME: the
+// user comes from the system's account database then.
+TEST(StartupInfo, ComputerLineTakesTheUserFromTheAccountsWhenTheEnvironmentNamesNone)
+{
+    EXPECT_EQ(Startup::accountName(0), QStringLiteral("root"));
+    EXPECT_TRUE(Startup::accountName(4000000000u).isEmpty()); // no such account
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    const QString line = Startup::systemInfoLines().first();
+    if (!user.isNull())
+        qputenv("USER", user);
+    if (!logname.isNull())
+        qputenv("LOGNAME", logname);
+    const QString me = Startup::accountName(getuid());
+    ASSERT_FALSE(me.isEmpty());
+    EXPECT_EQ(line, QStringLiteral("Computer: %1(%2)").arg(QSysInfo::machineHostName(), me));
 }

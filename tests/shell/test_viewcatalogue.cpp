@@ -5,6 +5,9 @@
 #include "shell/viewrules.h"
 #include "shell/wocostchart.h"
 
+#include <QSet>
+#include <QValueAxis>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -324,4 +327,29 @@ TEST(WoCostChart, CaptionsAndSeries)
     EXPECT_EQ(WoCostChart::seriesCaptions().size(), 6);
     EXPECT_EQ(WoCostChart::seriesFields().first(), QStringLiteral("ESTPROCOST"));
     EXPECT_EQ(WoCostChart::seriesFields().last(), QStringLiteral("WOCOST"));
+}
+
+// The cost axis: an empty chart shows no made-up scale; otherwise every tick has a label of its
+// own (small costs get cents instead of the same whole number several times).
+TEST(WoCostChart, CostAxisLabelsAreEmptyOrDistinct)
+{
+    WoCostChart empty(nullptr);
+    ASSERT_TRUE(empty.valueAxis());
+    EXPECT_FALSE(empty.valueAxis()->labelsVisible());
+    EXPECT_TRUE(WoCostChart::axisLabels(empty.valueAxis()).isEmpty());
+
+    for (double max : {0.0, 0.6, 3.0, 7.25, 1350.0, 98765.4}) {
+        SCOPED_TRACE(max);
+        QValueAxis axis;
+        WoCostChart::scaleValueAxis(&axis, max);
+        const QStringList labels = WoCostChart::axisLabels(&axis);
+        if (max == 0) {
+            EXPECT_TRUE(labels.isEmpty());
+            continue;
+        }
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << labels.join(u' ').toStdString();
+        EXPECT_GE(axis.max(), max);
+    }
 }
