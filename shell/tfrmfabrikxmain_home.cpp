@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -210,11 +212,39 @@ void Tfrmfabrikxmain::btnSaveSettingsClick()
 void Tfrmfabrikxmain::openWebAddress()
 {
     m_lastUrl = Startup::webAddress(cbWebAddress->currentText());
+    const QString url = m_lastUrl;
     // KX_NO_BROWSER: the machine counts as having no web browser (the tests run so).
-    const bool opened = qEnvironmentVariableIsEmpty("KX_NO_BROWSER")
-        && QDesktopServices::openUrl(QUrl(m_lastUrl));
-    if (!opened)
-        prompter().error(browserFailedMessage(m_lastUrl));
+    if (!qEnvironmentVariableIsEmpty("KX_NO_BROWSER")) {
+        prompter().error(browserFailedMessage(url));
+        return;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl(url)))
+            prompter().error(browserFailedMessage(url));
+        return;
+    }
+    // The desktop's opener says only by its exit code that no browser could be started, and
+    // with some browsers it runs until the browser is closed: it runs beside the program, which
+    // reports a failure when it ends. The process is nobody's child, so that closing the
+    // program neither waits for the browser nor ends it; the window's end drops the report.
+    auto *process = new QProcess;
+    const auto failed = [this, url] {
+        prompter().error(browserFailedMessage(url));
+    };
+    connect(process, &QProcess::finished, this,
+            [process, failed](int code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (status == QProcess::NormalExit && code != 0)
+                    failed();
+            });
+    connect(process, &QProcess::errorOccurred, this, [process, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        failed();
+    });
+    process->start(opener, {url});
 }
 
 void Tfrmfabrikxmain::stepClick(int step)

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -302,14 +303,57 @@ TEST_F(MainWindowTest, EveryLevelShowsAtLeastThreeRows)
     }
 }
 
+// "Go" without a browser says so, also when the desktop's opener is there but finds no browser
+// (it says so only by its exit code, after the program went on).
 TEST_F(MainWindowTest, AddressWithoutABrowserSaysSo)
 {
-    qputenv("KX_NO_BROWSER", "1");
+    const QString url = QStringLiteral("http://www.example.com");
+    const QString failed = Tfrmfabrikxmain::browserFailedMessage(url);
+    QPushButton *go = w->findChild<QPushButton *>(QStringLiteral("btnGo"));
     w->cbWebAddress->setCurrentText(QStringLiteral("www.example.com"));
-    w->findChild<QPushButton *>(QStringLiteral("btnGo"))->click();
-    EXPECT_EQ(w->lastOpenedUrl(), QStringLiteral("http://www.example.com"));
-    EXPECT_EQ(prompter.errors(),
-              QStringList {Tfrmfabrikxmain::browserFailedMessage(w->lastOpenedUrl())});
+    const QByteArray noBrowser = qgetenv("KX_NO_BROWSER");
+    qputenv("KX_NO_BROWSER", "1");
+    go->click();
+    EXPECT_EQ(w->lastOpenedUrl(), url);
+    EXPECT_EQ(prompter.errors(), QStringList {failed});
+
+    // A stand-in opener first in the search path: it notes the address and ends with the exit
+    // code given.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    const QString noted = bin.filePath(QStringLiteral("noted"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    qunsetenv("KX_NO_BROWSER");
+    for (int code : {3, 0}) {
+        SCOPED_TRACE(code);
+        QFile::remove(noted);
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n")
+                         .arg(noted)
+                         .arg(code)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        prompter.clear();
+        go->click();
+        EXPECT_TRUE(prompter.errors().isEmpty()) << "the program does not wait for the browser";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(noted); }, 5000));
+        // A failure is told once the opener has ended; a success leaves nothing to tell.
+        if (code)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.errors().isEmpty(); }, 5000));
+        else
+            QTest::qWait(500);
+        EXPECT_EQ(prompter.errors(), code ? QStringList {failed} : QStringList {});
+        QFile note(noted);
+        ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+        EXPECT_EQ(note.readAll().trimmed(), url.toUtf8());
+    }
+    qputenv("PATH", path);
+    if (!noBrowser.isNull())
+        qputenv("KX_NO_BROWSER", noBrowser);
 }
 
 // Every view of the catalogue opens with its statement, its table's statements and columns
