@@ -107,10 +107,11 @@ void Tfrmfabrikxmain::buildListPage()
         icon->setFixedSize(18, 18);
     }
     statusIcon[0]->setPixmap(shellIcon(QStringLiteral("home"), 16).pixmap(16, 16));
-    // Long hints end in "…" and show whole in the panel's own hint.
+    // Long hints end in "…" and show whole in the panel's own hint. The panel takes the width
+    // the others leave (400 and more from the window's default width on); a fixed minimum
+    // would make it run under the folder panel in a narrow window.
     statusPanel[0] = new StatusLabel(status);
     statusPanel[0]->setObjectName(QStringLiteral("sbHint"));
-    statusPanel[0]->setMinimumWidth(400);
     statusPanel[1] = new QLabel(status);
     statusPanel[1]->setObjectName(QStringLiteral("sbFolder"));
     statusPanel[1]->setMinimumWidth(150);

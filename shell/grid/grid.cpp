@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kx {
 
 Grid::Grid(QWidget *parent)
@@ -190,6 +192,10 @@ void Grid::toggleColumnChooser()
     if (!m_chooser) {
         m_chooser = new ColumnChooser(view, window());
         m_chooser->setObjectName(objectName() + QStringLiteral("ColumnChooser"));
+        // First shown at the grid's top right corner, over the columns it adds to; moved by
+        // the user, it stays where it was put.
+        const QPoint corner = mapToGlobal(QPoint(width() - m_chooser->width() - 12, 12));
+        m_chooser->move(std::max(mapToGlobal(QPoint(0, 0)).x(), corner.x()), corner.y());
     }
     m_chooser->setView(view);
     m_chooser->show();

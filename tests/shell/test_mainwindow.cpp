@@ -126,6 +126,10 @@ TEST_F(MainWindowTest, ColumnChooserFollowsTheFocusedViewAndCloses)
     ColumnChooser *chooser = w->cxCoreFunction->columnChooser();
     ASSERT_TRUE(chooser);
     EXPECT_TRUE(chooser->isVisible());
+    // Over the grid's right side, not over the navigation pane.
+    const QRect grid(w->cxCoreFunction->mapToGlobal(QPoint(0, 0)), w->cxCoreFunction->size());
+    EXPECT_TRUE(grid.contains(chooser->geometry().topLeft()));
+    EXPECT_GT(chooser->geometry().center().x(), grid.center().x());
     EXPECT_EQ(chooser->captions(),
               (QStringList {QStringLiteral("Description 2"), QStringLiteral("Item Category"),
                             QStringLiteral("Item Type"), QStringLiteral("Min Stock Qty"),
@@ -275,6 +279,15 @@ TEST_F(MainWindowTest, ToolButtonHintsGoToTheFirstStatusPanel)
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), panel->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(panel, &help);
     EXPECT_EQ(QToolTip::text(), panel->text());
+
+    // The panel never runs under the folder panel, and at the window's default size it is at
+    // least 400 wide.
+    for (const QSize size : {QSize(800, 560), QSize(1100, 760)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_LT(panel->geometry().right(), w->statusIcon[1]->geometry().left()) << size.width();
+    }
+    EXPECT_GE(panel->width(), 400);
 
     // Another view: the hint of the one before is gone.
     w->navigationItemClick(20);
