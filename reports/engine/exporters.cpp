@@ -1,15 +1,17 @@
 #include "reports/engine/exporters.h"
 
 #include "reports/engine/pagepainter.h"
+#include "reports/engine/pdfwriter.h"
 #include "reports/engine/reporterror.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace kx {
 
@@ -58,21 +60,20 @@ void printPages(const PageDocument &doc, QPagedPaintDevice &device, int fromPage
 
 QStringList PdfExporter::write(const PageDocument &doc, const QString &path) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(resolution);
-    writer.setTitle(doc.title);
-    writer.setCreator(QCoreApplication::applicationName().isEmpty()
-                          ? QStringLiteral("Fabrion Kx")
-                          : QCoreApplication::applicationName());
     if (doc.isEmpty())
         throw ReportError(QStringLiteral("The report has no pages to export."));
-    try {
-        printPages(doc, writer);
-    } catch (const ReportError &) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReportError(cannotWrite(path));
+    PdfDocumentWriter writer;
+    writer.creator = QCoreApplication::applicationName().isEmpty()
+        ? QStringLiteral("Fabrion Kx")
+        : QCoreApplication::applicationName();
+    if (!writer.write(doc, file) || !file.flush()) {
+        file.close();
+        file.remove();
         throw ReportError(cannotWrite(path));
     }
-    if (!QFileInfo(path).exists())
-        throw ReportError(cannotWrite(path));
     return {path};
 }
 

@@ -164,6 +164,7 @@ private:
                          QStringList *lateParts = nullptr);
     QStringList textLines(const TextObject &t, const QString &text, double innerWidth);
     void placeFixed(CompiledBand *band, double top, double maxHeight);
+    QImage picture(const QByteArray &bytes);
 
     const ReportDocument &m_doc;
     QHash<QString, ReportDataSource *> m_sources;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<ReportScript> m_script;
     std::unique_ptr<TextMeasure> m_measure;
     QList<CompiledExpression> m_expressions;
+    QHash<QByteArray, QImage> m_pictures;
     std::vector<std::unique_ptr<CompiledBand>> m_bands;
     QHash<const ReportBand *, CompiledBand *> m_bandOf;
     QList<DesignPage> m_designs;

@@ -403,7 +403,7 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
                 throw ReportError(QStringLiteral("%1: %2").arg(o->name, e.message()));
             }
             if (v.typeId() == QMetaType::QByteArray)
-                item.image = QImage::fromData(v.toByteArray());
+                item.image = picture(v.toByteArray());
             else if (v.typeId() == QMetaType::QImage)
                 item.image = v.value<QImage>();
         }
@@ -417,6 +417,18 @@ void ReportRenderer::layoutObject(const CompiledBand &band,
     }
     result.items.push_back(std::move(item));
     result.late.push_back(-1);
+}
+
+// Pictures read from the data are decoded once per run: a logo on every page is one image.
+QImage ReportRenderer::picture(const QByteArray &bytes)
+{
+    const auto it = m_pictures.constFind(bytes);
+    if (it != m_pictures.cend())
+        return *it;
+    const QImage image = QImage::fromData(bytes);
+    if (m_pictures.size() < 256)
+        m_pictures.insert(bytes, image);
+    return image;
 }
 
 ReportRenderer::BandResult ReportRenderer::layoutBand(CompiledBand *band)
