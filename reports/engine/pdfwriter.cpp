@@ -309,8 +309,8 @@ struct PdfDocumentWriter::Private
         offsets[size_t(object)] = pos;
         put(QByteArray::number(object) + " 0 obj\n");
     }
-    void stream(int object, const QByteArray &dict, const QByteArray &data, bool compress,
-                int level)
+    void
+    stream(int object, const QByteArray &dict, const QByteArray &data, bool compress, int level)
     {
         const QByteArray body = compress ? deflate(data, level) : data;
         beginObject(object);
@@ -419,8 +419,7 @@ int PdfDocumentWriter::Private::kerning(Face &face, char16_t a, char16_t b, quin
         const QList<QPointF> at = runs.first().positions();
         const QRawFont raw = runs.first().rawFont();
         if (ids.size() == 2 && at.size() == 2 && ids.at(0) == ga && ids.at(1) == gb
-            && raw.familyName() == face.raw.familyName()
-            && raw.styleName() == face.raw.styleName())
+            && raw.familyName() == face.raw.familyName() && raw.styleName() == face.raw.styleName())
             kern = qRound(at.at(1).x() - at.at(0).x() - face.advanceOf(ga));
     }
     if (latin)
@@ -469,8 +468,7 @@ QByteArray PdfDocumentWriter::Private::imageName(const QImage &image, int level)
         }
     }
     QByteArray dict = " /Type /XObject /Subtype /Image /Width " + QByteArray::number(w)
-        + " /Height " + QByteArray::number(h)
-        + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+        + " /Height " + QByteArray::number(h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
     if (hasAlpha) {
         const int mask = reserve();
         stream(mask,
@@ -552,9 +550,9 @@ void PdfDocumentWriter::Private::writeFace(Face &face, int index)
         put16(head, 50, 1); // long offsets
     }
     std::vector<std::pair<QByteArray, QByteArray>> tables
-        = {{"cvt ", face.cvt},  {"fpgm", face.fpgm}, {"glyf", glyf},
-           {"head", head},      {"hhea", face.hhea}, {"hmtx", face.hmtx},
-           {"loca", loca},      {"maxp", face.maxp}, {"prep", face.prep}};
+        = {{"cvt ", face.cvt}, {"fpgm", face.fpgm}, {"glyf", glyf},
+           {"head", head},     {"hhea", face.hhea}, {"hmtx", face.hmtx},
+           {"loca", loca},     {"maxp", face.maxp}, {"prep", face.prep}};
     tables.erase(std::remove_if(tables.begin(), tables.end(),
                                 [](const auto &t) { return t.second.isEmpty(); }),
                  tables.end());
@@ -745,7 +743,9 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
     const int info = d->reserve();
     d->put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 
-    const std::function<QByteArray(int)> alpha = [this](int a) { return d->alphaName(a); };
+    const std::function<QByteArray(int)> alpha = [this](int a) {
+        return d->alphaName(a);
+    };
     QByteArray kids;
     std::vector<quint32> glyphs;
     std::vector<int> kerns;
@@ -771,8 +771,8 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
         };
         auto fillRect = [&](const QRectF &r, const QColor &colour) {
             c.fill(colour, alpha);
-            s << c.x(r.left()) << c.y(r.bottom()) << r.width() * kPtPerMm
-              << r.height() * kPtPerMm << "re f\n";
+            s << c.x(r.left()) << c.y(r.bottom()) << r.width() * kPtPerMm << r.height() * kPtPerMm
+              << "re f\n";
         };
         for (const PageItem &item : page.items) {
             switch (item.kind) {
@@ -789,16 +789,15 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
                     c.stroke(item.color, alpha);
                     c.lineWidth(qMax(item.penWidth * kPtPerMm, kPtPerRefPx));
                     s << c.x(item.rect.left()) << c.y(item.rect.bottom())
-                      << item.rect.width() * kPtPerMm << item.rect.height() * kPtPerMm
-                      << "re S\n";
+                      << item.rect.width() * kPtPerMm << item.rect.height() * kPtPerMm << "re S\n";
                 }
                 break;
             case PageItem::Kind::Image: {
                 if (!item.image.isNull()) {
                     QRectF target = item.rect;
                     if (item.keepAspect) {
-                        target.setSize(
-                            QSizeF(item.image.size()).scaled(item.rect.size(), Qt::KeepAspectRatio));
+                        target.setSize(QSizeF(item.image.size())
+                                           .scaled(item.rect.size(), Qt::KeepAspectRatio));
                         if (item.center)
                             target.moveCenter(item.rect.center());
                     }
@@ -948,8 +947,8 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
         const int contentObject = d->reserve();
         d->stream(contentObject, QByteArray(), s, compression > 0, compression);
         d->beginObject(pageObject);
-        QByteArray p = "<< /Type /Page /Parent " + QByteArray::number(pagesObject)
-            + " 0 R /MediaBox [0 0 ";
+        QByteArray p
+            = "<< /Type /Page /Parent " + QByteArray::number(pagesObject) + " 0 R /MediaBox [0 0 ";
         p << page.size.width() * kPtPerMm << page.size.height() * kPtPerMm;
         p += "] /Resources " + QByteArray::number(resources) + " 0 R /Contents "
             + QByteArray::number(contentObject) + " 0 R >>\nendobj\n";
@@ -986,15 +985,15 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
     d->beginObject(resources);
     d->put(res + " >>\nendobj\n");
     d->beginObject(pagesObject);
-    d->put("<< /Type /Pages /Kids [" + kids + "] /Count "
-           + QByteArray::number(doc.pageCount()) + " >>\nendobj\n");
+    d->put("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(doc.pageCount())
+           + " >>\nendobj\n");
     d->beginObject(catalog);
     d->put("<< /Type /Catalog /Pages " + QByteArray::number(pagesObject) + " 0 R >>\nendobj\n");
     d->beginObject(info);
     const QByteArray now
         = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    d->put("<< /Title " + utf16Hex(doc.title) + " /Creator " + utf16Hex(creator)
-           + " /Producer " + utf16Hex(creator) + " /CreationDate (D:" + now + "Z) >>\nendobj\n");
+    d->put("<< /Title " + utf16Hex(doc.title) + " /Creator " + utf16Hex(creator) + " /Producer "
+           + utf16Hex(creator) + " /CreationDate (D:" + now + "Z) >>\nendobj\n");
 
     const qint64 xref = d->pos;
     QByteArray table = "xref\n0 " + QByteArray::number(static_cast<int>(d->offsets.size()))

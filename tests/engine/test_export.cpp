@@ -78,6 +78,57 @@ TEST_F(Export, SampleInvoiceToPdf)
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 }
 
+// The PDF writer's text reads back as the pages hold it: kerned Latin text, accents and signs,
+// other scripts shaped by Qt (also from a fallback font), every font style; a picture shown on
+// every page is stored once.
+TEST(PdfWriter, TextReadsBackAsWrittenAndAPictureIsStoredOnce)
+{
+    const QStringList texts
+        = {QStringLiteral("AVATAR Tea Table, Wyoming 1,111.11 VAT-0042"),
+           QStringLiteral("Caf\u00e9 d\u00e9j\u00e0 vu \u2013 na\u00efve fa\u00e7ade \u20ac12.50"),
+           QStringLiteral("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+                          "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"),
+           QStringLiteral("\u10e5\u10d0\u10e0\u10d7\u10e3\u10da\u10d8 1"),
+           QStringLiteral("Bold italic underlined")};
+    PageDocument doc;
+    doc.title = QStringLiteral("Texts");
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(QColor(20, 66, 122));
+    for (int p = 0; p < 2; ++p) {
+        PreparedPage page;
+        page.size = QSizeF(210, 297);
+        for (int i = 0; i < texts.size(); ++i) {
+            PageItem item;
+            item.objectName = QStringLiteral("T%1").arg(i);
+            item.rect = QRectF(20, 40 + 12 * i, 150, 10);
+            item.lines = {texts.at(i)};
+            item.lineHeight = 5;
+            item.padding = 0.5;
+            item.font.size = 11;
+            item.font.bold = item.font.italic = item.font.underline = i == texts.size() - 1;
+            item.alignment = (i % 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            page.items.push_back(item);
+        }
+        PageItem picture;
+        picture.kind = PageItem::Kind::Image;
+        picture.rect = QRectF(20, 10, 40, 30);
+        picture.image = logo.copy(); // a picture decoded anew for every page
+        page.items.push_back(picture);
+        doc.pages.append(page);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("texts.pdf"));
+    ASSERT_EQ(PdfExporter().write(doc, file), QStringList {file});
+    const QByteArray pdf = readAll(file);
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
+    const QString text = pdfText(file);
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const QString &t : texts)
+        EXPECT_EQ(text.count(t), 2) << qPrintable(t) << "\n" << qPrintable(text);
+}
+
 TEST_F(Export, SampleInvoiceToJpegPages)
 {
     const QStringList written
