@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 
@@ -171,22 +172,53 @@ QString renderDigits(const Section &sec, double absValue)
     return out;
 }
 
+// A format split into its sections once: reports and grids format thousands of values with the
+// same few formats.
+struct ParsedFormat
+{
+    Section pos;
+    Section neg;
+    Section zero;
+    bool hasNeg = false;
+    bool hasZero = false;
+};
+
+const ParsedFormat &parsedFormat(const QString &format)
+{
+    thread_local QHash<QString, ParsedFormat> cache;
+    const auto it = cache.constFind(format);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() >= 256)
+        cache.clear();
+    const QStringList sections = splitSections(format);
+    ParsedFormat p;
+    p.pos = parseSection(sections.value(0));
+    p.hasNeg = sections.size() >= 2 && !sections[1].isEmpty();
+    if (p.hasNeg)
+        p.neg = parseSection(sections[1]);
+    p.hasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (p.hasZero)
+        p.zero = parseSection(sections[2]);
+    return *cache.insert(format, p);
+}
+
 } // namespace
 
 QString formatFloat(const QString &format, double value)
 {
     if (format.isEmpty())
         return QString::number(value, 'g', 15);
-    const QStringList sections = splitSections(format);
-    const Section pos = parseSection(sections.value(0));
+    const ParsedFormat &parsed = parsedFormat(format);
+    const Section &pos = parsed.pos;
 
     const bool isZero = roundTo(value, pos.maxDec) == 0.0;
-    if (isZero && sections.size() >= 3 && !sections[2].isEmpty()) {
-        const Section z = parseSection(sections[2]);
+    if (isZero && parsed.hasZero) {
+        const Section &z = parsed.zero;
         return z.prefix + (z.hasDigits ? renderDigits(z, 0.0) : QString()) + z.suffix;
     }
-    if (value < 0 && !isZero && sections.size() >= 2 && !sections[1].isEmpty()) {
-        const Section neg = parseSection(sections[1]);
+    if (value < 0 && !isZero && parsed.hasNeg) {
+        const Section &neg = parsed.neg;
         return neg.prefix + (neg.hasDigits ? renderDigits(neg, -value) : QString()) + neg.suffix;
     }
     QString digits = pos.hasDigits ? renderDigits(pos, std::fabs(value)) : QString();

@@ -44,6 +44,307 @@ QVariant fromScript(const QJSValue &r)
 
 } // namespace
 
+// ------------------------------------------------------------------ native expressions
+
+// A translated expression in the small language that runs without the script engine: numbers,
+// texts in quotes, fields, aggregates, Page# and Line#, + - * / and parentheses, and calls of
+// FormatFloat and FormatDateTime.
+struct NativeExpression
+{
+    enum class Kind {
+        Number,
+        Text,
+        Field,
+        Aggregate,
+        Page,
+        Line,
+        Negate,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Call
+    };
+    Kind kind = Kind::Number;
+    double number = 0;
+    QString text; // Text; the function's name for Call
+    int index = -1;
+    std::vector<NativeExpression> args; // operands or arguments
+};
+
+namespace {
+
+class NativeParser
+{
+public:
+    explicit NativeParser(const QString &script)
+        : m_s(script)
+    { }
+
+    std::shared_ptr<const NativeExpression> parse()
+    {
+        auto e = std::make_shared<NativeExpression>();
+        if (!sum(*e))
+            return nullptr;
+        skip();
+        return m_i == m_s.size() ? e : nullptr;
+    }
+
+private:
+    using Kind = NativeExpression::Kind;
+
+    void skip()
+    {
+        while (m_i < m_s.size() && m_s.at(m_i).isSpace())
+            ++m_i;
+    }
+    bool take(QLatin1String word)
+    {
+        skip();
+        if (!QStringView(m_s).mid(m_i).startsWith(word))
+            return false;
+        m_i += word.size();
+        return true;
+    }
+    bool binary(NativeExpression &out, Kind k, NativeExpression left, NativeExpression right)
+    {
+        out = NativeExpression();
+        out.kind = k;
+        out.args.push_back(std::move(left));
+        out.args.push_back(std::move(right));
+        return true;
+    }
+    bool sum(NativeExpression &out)
+    {
+        if (!product(out))
+            return false;
+        for (;;) {
+            skip();
+            if (m_i >= m_s.size()
+                || (m_s.at(m_i) != QLatin1Char('+') && m_s.at(m_i) != QLatin1Char('-')))
+                return true;
+            const Kind k = m_s.at(m_i++) == QLatin1Char('+') ? Kind::Add : Kind::Subtract;
+            NativeExpression right;
+            if (!product(right))
+                return false;
+            NativeExpression left = std::move(out);
+            binary(out, k, std::move(left), std::move(right));
+        }
+    }
+    bool product(NativeExpression &out)
+    {
+        if (!factor(out))
+            return false;
+        for (;;) {
+            skip();
+            if (m_i >= m_s.size()
+                || (m_s.at(m_i) != QLatin1Char('*') && m_s.at(m_i) != QLatin1Char('/')))
+                return true;
+            const Kind k = m_s.at(m_i++) == QLatin1Char('*') ? Kind::Multiply : Kind::Divide;
+            NativeExpression right;
+            if (!factor(right))
+                return false;
+            NativeExpression left = std::move(out);
+            binary(out, k, std::move(left), std::move(right));
+        }
+    }
+    bool index(int *value)
+    {
+        skip();
+        const qsizetype start = m_i;
+        while (m_i < m_s.size() && m_s.at(m_i).isDigit())
+            ++m_i;
+        bool ok = false;
+        *value = m_s.mid(start, m_i - start).toInt(&ok);
+        return ok && take(QLatin1String(")"));
+    }
+    bool factor(NativeExpression &out)
+    {
+        skip();
+        if (m_i >= m_s.size())
+            return false;
+        const QChar c = m_s.at(m_i);
+        if (c == QLatin1Char('(')) {
+            ++m_i;
+            return sum(out) && take(QLatin1String(")"));
+        }
+        if (c == QLatin1Char('-')) {
+            ++m_i;
+            NativeExpression operand;
+            if (!factor(operand))
+                return false;
+            out = NativeExpression();
+            out.kind = Kind::Negate;
+            out.args.push_back(std::move(operand));
+            return true;
+        }
+        if (c.isDigit()) {
+            const qsizetype start = m_i;
+            while (m_i < m_s.size() && m_s.at(m_i).isDigit())
+                ++m_i;
+            if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('.')) {
+                ++m_i;
+                const qsizetype decimals = m_i;
+                while (m_i < m_s.size() && m_s.at(m_i).isDigit())
+                    ++m_i;
+                if (m_i == decimals)
+                    return false;
+            }
+            if (m_i < m_s.size() && (m_s.at(m_i).isLetter() || m_s.at(m_i) == QLatin1Char('_')))
+                return false; // 1e5, 0x10: left to the script
+            bool ok = false;
+            out = NativeExpression();
+            out.number = m_s.mid(start, m_i - start).toDouble(&ok);
+            return ok;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = m_s.indexOf(c, m_i + 1);
+            if (end < 0)
+                return false;
+            out = NativeExpression();
+            out.kind = Kind::Text;
+            out.text = m_s.mid(m_i + 1, end - m_i - 1);
+            m_i = end + 1;
+            return !out.text.contains(QLatin1Char('\\')) && !out.text.contains(QLatin1Char('\n'));
+        }
+        out = NativeExpression();
+        if (take(QLatin1String("__kx.f("))) {
+            out.kind = Kind::Field;
+            return index(&out.index);
+        }
+        if (take(QLatin1String("__kx.a("))) {
+            out.kind = Kind::Aggregate;
+            return index(&out.index);
+        }
+        if (take(QLatin1String("__kx.page()"))) {
+            out.kind = Kind::Page;
+            return true;
+        }
+        if (take(QLatin1String("__kx.line()"))) {
+            out.kind = Kind::Line;
+            return true;
+        }
+        for (const char *name : {"FormatFloat", "FormatDateTime"}) {
+            if (take(QLatin1String(name))) {
+                if (!take(QLatin1String("(")))
+                    return false;
+                out.kind = Kind::Call;
+                out.text = QString::fromLatin1(name);
+                for (;;) {
+                    NativeExpression arg;
+                    if (!sum(arg))
+                        return false;
+                    out.args.push_back(std::move(arg));
+                    if (take(QLatin1String(")")))
+                        return true;
+                    if (!take(QLatin1String(",")))
+                        return false;
+                }
+            }
+        }
+        return false;
+    }
+
+    const QString &m_s;
+    qsizetype m_i = 0;
+};
+
+} // namespace
+
+QVariant ReportScript::asScriptArgument(const QVariant &value)
+{
+    // What a script function receives from a script: a value turned into a script value (as the
+    // bridge hands fields to scripts) and back.
+    if (!value.isValid() || value.isNull())
+        return QJSValue(QJSValue::NullValue).toVariant();
+    if (value.typeId() == QMetaType::QDate) {
+        const qint64 day = value.toDate().toJulianDay();
+        auto it = m_dateArguments.constFind(day);
+        if (it == m_dateArguments.cend()) {
+            if (m_dateArguments.size() > 4096)
+                m_dateArguments.clear();
+            it = m_dateArguments.insert(
+                day, m_engine.toScriptValue(value.toDate().startOfDay()).toVariant());
+        }
+        return *it;
+    }
+    if (value.typeId() == QMetaType::QString)
+        return value;
+    return m_engine.toScriptValue(value).toVariant();
+}
+
+std::optional<QVariant> ReportScript::evaluateNative(const NativeExpression &e)
+{
+    using K = NativeExpression::Kind;
+    switch (e.kind) {
+    case K::Number:
+        return QVariant(e.number);
+    case K::Text:
+        return QVariant(e.text);
+    case K::Field:
+        return fieldValue(e.index);
+    case K::Aggregate:
+        return aggregateValue(e.index);
+    case K::Page:
+        return QVariant(page);
+    case K::Line:
+        return QVariant(line);
+    case K::Negate: {
+        const std::optional<QVariant> v = evaluateNative(e.args.front());
+        if (!v || !isNumber(*v) || v->isNull())
+            return std::nullopt;
+        return QVariant(-v->toDouble());
+    }
+    case K::Add:
+    case K::Subtract:
+    case K::Multiply:
+    case K::Divide: {
+        // Numbers only: anything else (texts, NULL) follows the script's own rules.
+        const std::optional<QVariant> l = evaluateNative(e.args.at(0));
+        if (!l || !isNumber(*l) || l->isNull())
+            return std::nullopt;
+        const std::optional<QVariant> r = evaluateNative(e.args.at(1));
+        if (!r || !isNumber(*r) || r->isNull())
+            return std::nullopt;
+        const double a = l->toDouble();
+        const double b = r->toDouble();
+        switch (e.kind) {
+        case K::Add:
+            return QVariant(a + b);
+        case K::Subtract:
+            return QVariant(a - b);
+        case K::Multiply:
+            return QVariant(a * b);
+        default:
+            return QVariant(a / b);
+        }
+    }
+    case K::Call: {
+        const ScriptFunction *f = ScriptFunctions::find(e.text);
+        if (!f || !f->call)
+            return std::nullopt;
+        QVariantList args;
+        args.reserve(static_cast<qsizetype>(e.args.size()));
+        for (const NativeExpression &a : e.args) {
+            const std::optional<QVariant> v = evaluateNative(a);
+            if (!v)
+                return std::nullopt;
+            args.append(asScriptArgument(*v));
+        }
+        QVariant result;
+        try {
+            result = f->call(args);
+        } catch (...) {
+            return std::nullopt; // the script reports it
+        }
+        if (result.typeId() == QMetaType::QString)
+            return result;
+        return fromScript(m_engine.toScriptValue(result));
+    }
+    }
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------ bridge
 
 QJSValue ScriptBridge::f(int slot) const
@@ -183,6 +484,13 @@ QVariant ReportScript::evaluate(const CompiledExpression &e)
         return aggregateValue(e.index);
     case K::Script:
         break;
+    }
+    auto native = m_native.constFind(e.script);
+    if (native == m_native.cend())
+        native = m_native.insert(e.script, NativeParser(e.script).parse());
+    if (*native) {
+        if (std::optional<QVariant> v = evaluateNative(**native))
+            return *v;
     }
     auto it = m_functions.find(e.script);
     if (it == m_functions.end()) {

@@ -11,10 +11,14 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+#include <optional>
+
 namespace kx {
 
 class ReportDataSource;
 class ReportScript;
+struct NativeExpression;
 
 // The narrow object that scripts see as __kx: fields, report variables, aggregates and the
 // global script functions. Nothing else of the engine is reachable from a script.
@@ -83,6 +87,11 @@ public:
     QJSEngine &engine() { return m_engine; }
 
 private:
+    // Arithmetic on numbers and calls of the formatting functions run without the script
+    // engine; they answer nothing when a value is not what they take (the script runs then).
+    std::optional<QVariant> evaluateNative(const NativeExpression &e);
+    QVariant asScriptArgument(const QVariant &value);
+
     struct Binding
     {
         ReportDataSource *source = nullptr;
@@ -100,6 +109,8 @@ private:
     QJSEngine m_engine;
     ScriptBridge m_bridge;
     QHash<QString, QJSValue> m_functions;
+    QHash<QString, std::shared_ptr<const NativeExpression>> m_native; // null: runs as script
+    QHash<qint64, QVariant> m_dateArguments; // a date as a script function receives it
     QVector<Binding> m_bindings;
     QVector<Accumulator> m_accumulators;
     const QVector<QVariant> *m_snapshot = nullptr;

@@ -9,13 +9,6 @@ namespace {
 constexpr double kReferenceDpi = 1200;
 constexpr double kMmPerPixel = 25.4 / kReferenceDpi;
 
-QString fontKey(const FontStyle &f)
-{
-    return f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|')
-        + QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-')
-        + QLatin1Char(f.underline ? 'u' : '-');
-}
-
 } // namespace
 
 TextMeasure::TextMeasure()
@@ -30,17 +23,24 @@ TextMeasure::~TextMeasure() = default;
 
 TextMeasure::Entry &TextMeasure::entry(const FontStyle &font)
 {
-    const QString key = fontKey(font);
-    if (Entry *e = m_fonts.value(key))
-        return *e;
+    if (m_last && m_lastStyle == font)
+        return *m_last;
+    for (auto &[style, e] : m_entries) {
+        if (style == font) {
+            m_last = e.get();
+            m_lastStyle = font;
+            return *m_last;
+        }
+    }
     auto e = std::make_unique<Entry>();
     e->font = QFont(font.toFont(), &m_device);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &m_device);
+    e->lineHeight = e->metrics->lineSpacing() * kMmPerPixel;
     e->advances.fill(-1);
-    Entry *raw = e.get();
-    m_entries.push_back(std::move(e));
-    m_fonts.insert(key, raw);
-    return *raw;
+    m_last = e.get();
+    m_lastStyle = font;
+    m_entries.emplace_back(font, std::move(e));
+    return *m_last;
 }
 
 double TextMeasure::quickWidth(Entry &e, const QString &text)
@@ -60,7 +60,7 @@ double TextMeasure::quickWidth(Entry &e, const QString &text)
 
 double TextMeasure::lineHeight(const FontStyle &font)
 {
-    return entry(font).metrics->lineSpacing() * kMmPerPixel;
+    return entry(font).lineHeight;
 }
 
 double TextMeasure::width(const FontStyle &font, const QString &text)
@@ -71,10 +71,22 @@ double TextMeasure::width(const FontStyle &font, const QString &text)
 QStringList
 TextMeasure::wrap(const FontStyle &font, const QString &text, double width, bool wordWrap)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = t.split(QLatin1Char('\n'));
+    QStringList paragraphs;
+    bool breaks = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            breaks = true;
+            break;
+        }
+    }
+    if (breaks) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        paragraphs = t.split(QLatin1Char('\n'));
+    } else {
+        paragraphs.append(text);
+    }
     if (!wordWrap)
         return paragraphs;
 

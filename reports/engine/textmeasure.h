@@ -36,6 +36,7 @@ private:
     {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
+        double lineHeight = 0; // mm
         std::array<double, 256> advances; // of Latin-1 characters, < 0 until measured
     };
     // Sum of the characters' own advances (px), or -1 for text beyond Latin-1. Shaping does not
@@ -44,8 +45,10 @@ private:
     Entry &entry(const FontStyle &font);
 
     QImage m_device;
-    QHash<QString, Entry *> m_fonts;
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    // A report uses a handful of fonts: found by comparing styles, the last one first.
+    std::vector<std::pair<FontStyle, std::unique_ptr<Entry>>> m_entries;
+    Entry *m_last = nullptr;
+    FontStyle m_lastStyle;
 };
 
 } // namespace kx

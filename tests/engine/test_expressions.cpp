@@ -99,6 +99,36 @@ TEST_F(Expressions, FieldsVariablesAndFormats)
     }
 }
 
+// Arithmetic on numbers and the formatting functions run without the script engine; they print
+// what the script prints, also for NULL, texts and dates (wrapped in "(0, ...)" the same
+// expression always runs as a script).
+TEST_F(Expressions, ExpressionsRunWithoutTheScriptEnginePrintWhatTheScriptPrints)
+{
+    const char *const cases[] = {
+        "Sales Person.\"Commission Rate\" * Sales Person.\"KEYID\"",
+        "(Sales Person.\"Commission Rate\" + 1.25) / (Sales Person.\"KEYID\" - 1)",
+        "-Sales Person.\"Commission Rate\" - 2 * 3",
+        "Sales Person.\"Sales Person\" + Sales Person.\"KEYID\"",
+        "Sales Person.\"KEYID\" / 3",
+        "Line# * 10 + Page#",
+        "FormatDateTime('dd/MM/yyyy hh:mm', Sales Person.\"Joined\")",
+        "FormatDateTime(\"ddd d MMM\", Sales Person.\"Joined\")",
+        "FormatFloat('#,##0.00;(#,##0.00)', Sales Person.\"Commission Rate\" * -3)",
+        "FormatFloat('0', Sales Person.\"KEYID\")",
+        "SUM(Sales Person.\"Commission Rate\" * 2)",
+    };
+    for (const char *c : cases) {
+        const QString e = QString::fromUtf8(c);
+        const QString summary = QStringLiteral("[%1]").arg(e);
+        const QStringList native = print(summary, QString(), summary);
+        const QString scripted = QStringLiteral("[(0, %1)]").arg(e);
+        EXPECT_EQ(native, print(scripted, QString(), scripted)) << c;
+        EXPECT_EQ(native.size(), 4) << c;
+    }
+    EXPECT_EQ(print(QStringLiteral("[FormatDateTime('dd/MM/yyyy', Sales Person.\"Joined\")]")),
+              QStringList({QStringLiteral("31/01/2023"), QStringLiteral("29/02/2024"), QString()}));
+}
+
 TEST_F(Expressions, PageAndDateVariables)
 {
     const QStringList out
