@@ -16,6 +16,8 @@ public:
     explicit GroupByBox(GridView *view);
 
     QSize sizeHint() const override;
+    // Never squeezed: a level short of room gives it from its rows, not from this box.
+    QSize minimumSizeHint() const override { return sizeHint(); }
     QRect itemRect(int position) const;
     int dropPositionAt(int x) const;
     static QString emptyText();

@@ -6,6 +6,7 @@
 #include "shell/grid/columnchooser.h"
 #include "shell/grid/grid.h"
 #include "shell/grid/gridview.h"
+#include "shell/grid/groupbybox.h"
 #include "shell/statuslabel.h"
 #include "shell/navigationpane.h"
 #include "shell/tfrmchangepass.h"
@@ -302,7 +303,7 @@ TEST_F(MainWindowTest, EveryLevelShowsAtLeastThreeRows)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->navigationItemClick(640);
-    w->resize(1000, 640);
+    w->resize(1100, 760); // the window as it first opens
     QTest::qWait(20);
     for (int tag : {640, 642, 643}) {
         GridView *view = w->levelView(tag);
@@ -313,6 +314,10 @@ TEST_F(MainWindowTest, EveryLevelShowsAtLeastThreeRows)
         const int row = tree->fontMetrics().height() + 6;
         EXPECT_GE(tree->viewport()->height(), 3 * row)
             << tag << ": " << tree->viewport()->height() << " for rows of " << row;
+        // ... and the group-by box above them is whole.
+        const GroupByBox *groups = view->findChild<GroupByBox *>();
+        ASSERT_TRUE(groups);
+        EXPECT_GE(groups->height(), groups->sizeHint().height()) << tag;
     }
 }
 
