@@ -130,6 +130,7 @@ void WoCostChart::rebuild()
     auto *categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(m_categories);
     categoryAxis->setTitleText(QStringLiteral("Work Order"));
+    categoryAxis->setTitleVisible(!m_categories.isEmpty()); // no work order: an empty axis
     m_chart->addAxis(categoryAxis, Qt::AlignBottom);
     series->attachAxis(categoryAxis);
     auto *valueAxis = new QValueAxis;
@@ -160,10 +161,12 @@ void WoCostChart::scaleValueAxis(QValueAxis *axis, double maxValue)
         axis->setLabelFormat(step >= 1 && step == std::floor(step) ? QStringLiteral("%.0f")
                                                                    : QStringLiteral("%.2f"));
         axis->setLabelsVisible(true);
+        axis->setTitleVisible(true);
     } else {
         // Nothing to show (no work order, or all its costs 0): an empty axis, no made-up scale.
         axis->setRange(0, 1);
         axis->setLabelsVisible(false);
+        axis->setTitleVisible(false);
     }
 }
 

@@ -336,6 +336,7 @@ TEST(WoCostChart, CostAxisLabelsAreEmptyOrDistinct)
     WoCostChart empty(nullptr);
     ASSERT_TRUE(empty.valueAxis());
     EXPECT_FALSE(empty.valueAxis()->labelsVisible());
+    EXPECT_FALSE(empty.valueAxis()->isTitleVisible());
     EXPECT_TRUE(WoCostChart::axisLabels(empty.valueAxis()).isEmpty());
 
     for (double max : {0.0, 0.6, 3.0, 7.25, 1350.0, 98765.4}) {
