@@ -194,6 +194,7 @@ void Grid::toggleColumnChooser()
         m_chooser->setObjectName(objectName() + QStringLiteral("ColumnChooser"));
         // First shown at the grid's top right corner, over the columns it adds to; moved by
         // the user, it stays where it was put.
+        m_chooser->resize(m_chooser->size().expandedTo(m_chooser->sizeHint()));
         const QPoint corner = mapToGlobal(QPoint(width() - m_chooser->width() - 12, 12));
         m_chooser->move(std::max(mapToGlobal(QPoint(0, 0)).x(), corner.x()), corner.y());
     }
