@@ -7,17 +7,19 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace kx {
 
 namespace {
 
-ReportPlayer::PreviewHandler &previewHandler()
+ReportPlayer::PreviewHandler &installedPreview()
 {
     static ReportPlayer::PreviewHandler handler;
     return handler;
 }
 
-ReportPlayer::DesignerHandler &designerHandler()
+ReportPlayer::DesignerHandler &installedDesigner()
 {
     static ReportPlayer::DesignerHandler handler;
     return handler;
@@ -157,49 +159,67 @@ QStringList ReportPlayer::exportTo(const QString &format, const QString &path)
 
 void ReportPlayer::showReport()
 {
-    if (!previewHandler())
+    if (!installedPreview())
         throw ReportError(QStringLiteral("This program has no report preview."));
     startPreparing();
-    previewHandler()(*this);
+    installedPreview()(*this);
     // A preview closed before the last page drops the rest.
     cancelPreparing();
 }
 
 void ReportPlayer::showPrepared()
 {
-    if (!previewHandler())
+    if (!installedPreview())
         throw ReportError(QStringLiteral("This program has no report preview."));
-    previewHandler()(*this);
+    installedPreview()(*this);
 }
 
 void ReportPlayer::setPreviewHandler(PreviewHandler handler)
 {
-    previewHandler() = std::move(handler);
+    installedPreview() = std::move(handler);
+}
+
+ReportPlayer::PreviewScope::PreviewScope(PreviewHandler handler)
+    : m_previous(std::exchange(installedPreview(), std::move(handler)))
+{ }
+
+ReportPlayer::PreviewScope::~PreviewScope()
+{
+    installedPreview() = std::move(m_previous);
 }
 
 bool ReportPlayer::hasPreviewHandler()
 {
-    return static_cast<bool>(previewHandler());
+    return static_cast<bool>(installedPreview());
 }
 
 void ReportPlayer::designReport(DesignerBans bans, const DesignerSaveHandler &onSave)
 {
-    if (!designerHandler())
+    if (!installedDesigner())
         throw ReportError(QStringLiteral("This program has no report designer."));
     cancelPreparing();
     m_pages.clear();
     m_prepared = false;
-    designerHandler()(*this, bans, onSave);
+    installedDesigner()(*this, bans, onSave);
 }
 
 void ReportPlayer::setDesignerHandler(DesignerHandler handler)
 {
-    designerHandler() = std::move(handler);
+    installedDesigner() = std::move(handler);
+}
+
+ReportPlayer::DesignerScope::DesignerScope(DesignerHandler handler)
+    : m_previous(std::exchange(installedDesigner(), std::move(handler)))
+{ }
+
+ReportPlayer::DesignerScope::~DesignerScope()
+{
+    installedDesigner() = std::move(m_previous);
 }
 
 bool ReportPlayer::hasDesignerHandler()
 {
-    return static_cast<bool>(designerHandler());
+    return static_cast<bool>(installedDesigner());
 }
 
 QString designerBanText(DesignerBan ban)

@@ -98,6 +98,33 @@ public:
     static void setDesignerHandler(DesignerHandler handler);
     static bool hasDesignerHandler();
 
+    // Installs a handler for as long as the object lives and then puts back the one installed
+    // before it (the program's own, or none): a tool or a test stands in for the preview or
+    // the designer without leaving its handler behind. An installation inside the scope
+    // (installReportPreview()) is undone too.
+    class PreviewScope
+    {
+    public:
+        explicit PreviewScope(PreviewHandler handler);
+        ~PreviewScope();
+        PreviewScope(const PreviewScope &) = delete;
+        PreviewScope &operator=(const PreviewScope &) = delete;
+
+    private:
+        PreviewHandler m_previous;
+    };
+    class DesignerScope
+    {
+    public:
+        explicit DesignerScope(DesignerHandler handler);
+        ~DesignerScope();
+        DesignerScope(const DesignerScope &) = delete;
+        DesignerScope &operator=(const DesignerScope &) = delete;
+
+    private:
+        DesignerHandler m_previous;
+    };
+
 signals:
     void preparedChanged();
 

@@ -254,7 +254,7 @@ TEST_F(Designer, ProgramOpensItThroughTheReportPlayer)
     player.loadFromBytes(layout.saveToBytes());
     player.addDataSource(invoice.get());
     player.addDataSource(company.get());
-    ReportPlayer::setDesignerHandler(nullptr);
+    const ReportPlayer::DesignerScope none(nullptr); // also undoes the installation below
     EXPECT_THROW(player.designReport({}, {}), ReportError);
 
     installReportDesigner();
@@ -285,7 +285,6 @@ TEST_F(Designer, ProgramOpensItThroughTheReportPlayer)
     ReportDocument fromBytes;
     fromBytes.loadFromBytes(stored);
     EXPECT_EQ(xml(fromBytes), xml(player.document()));
-    ReportPlayer::setDesignerHandler(nullptr);
 }
 
 TEST_F(Designer, EachBanDisablesWhatItNames)

@@ -187,7 +187,7 @@ TEST_F(Preview, PrintsToAPrinter)
 TEST(PreviewHandler, ShowReportOpensTheModalPreview)
 {
     ReportPlayer player;
-    ReportPlayer::setPreviewHandler(nullptr);
+    const ReportPlayer::PreviewScope none(nullptr); // also undoes the installation below
     player.document().addPage()->addBand(BandType::ReportTitle, QStringLiteral("T"), 10);
     EXPECT_THROW(player.showReport(), ReportError);
 

@@ -47,8 +47,7 @@ public:
     };
 
     PreviewRecorder()
-    {
-        ReportPlayer::setPreviewHandler([this](ReportPlayer &player) {
+        : m_scope([this](ReportPlayer &player) {
             player.finishPreparing();
             Shown s;
             s.pages = player.pages().pages.size();
@@ -64,13 +63,13 @@ public:
                         s.rows << item.text();
                 }
             shown << s;
-        });
-    }
-    ~PreviewRecorder() { ReportPlayer::setPreviewHandler({}); }
-    PreviewRecorder(const PreviewRecorder &) = delete;
-    PreviewRecorder &operator=(const PreviewRecorder &) = delete;
+        })
+    { }
 
     QList<Shown> shown;
+
+private:
+    ReportPlayer::PreviewScope m_scope;
 };
 
 // A designer that records how it was opened and, when told to, saves a layout through the save
@@ -79,9 +78,9 @@ class DesignerRecorder
 {
 public:
     DesignerRecorder()
-    {
-        ReportPlayer::setDesignerHandler([this](ReportPlayer &player, DesignerBans b,
-                                                const ReportPlayer::DesignerSaveHandler &onSave) {
+        : m_scope([this](ReportPlayer &player,
+                         DesignerBans b,
+                         const ReportPlayer::DesignerSaveHandler &onSave) {
             ++opened;
             bans = b;
             openedEmpty = player.document().isEmpty();
@@ -89,11 +88,8 @@ public:
                 whileOpen();
             if (!save.isEmpty() && (saveDespiteBan || !b.testFlag(DesignerBan::Save)))
                 saveAccepted = onSave(save);
-        });
-    }
-    ~DesignerRecorder() { ReportPlayer::setDesignerHandler({}); }
-    DesignerRecorder(const DesignerRecorder &) = delete;
-    DesignerRecorder &operator=(const DesignerRecorder &) = delete;
+        })
+    { }
 
     QByteArray save; // saved when not empty
     bool saveDespiteBan = false;
@@ -103,6 +99,9 @@ public:
     DesignerBans bans;
     bool openedEmpty = false;
     bool saveAccepted = false;
+
+private:
+    ReportPlayer::DesignerScope m_scope;
 };
 
 } // namespace kx::test

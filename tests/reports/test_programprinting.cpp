@@ -55,7 +55,6 @@ protected:
     }
     void TearDown() override
     {
-        ReportPlayer::setPreviewHandler({});
         if (w)
             w->setPopupForm(nullptr);
         MainWindowTest::TearDown();
@@ -65,6 +64,7 @@ protected:
     // the preview's own export and answers the PDF's text ("" when no preview appeared).
     QString printToPdf(const QString &name, const std::function<void()> &print)
     {
+        const ReportPlayer::PreviewScope scope(nullptr); // undoes the installation
         installReportPreview();
         const QString pdf = files.filePath(name);
         bool shown = false;
@@ -76,7 +76,6 @@ protected:
             preview->reject();
         });
         print();
-        ReportPlayer::setPreviewHandler({});
         EXPECT_TRUE(shown) << prompter.shown.join(QLatin1Char('|')).toStdString();
         return shown ? pdfText(pdf) : QString();
     }
