@@ -50,6 +50,14 @@ bool writeAutoLayout(bool on)
                       on ? 1 : 0);
 }
 
+ServerLogin readServerLogin()
+{
+    const IniFile ini(filePath());
+    const QString section = QString::fromLatin1(dataSourceSection());
+    return {ini.readString(section, QStringLiteral("ServerUser")).trimmed(),
+            ini.readString(section, QStringLiteral("ServerPassword"))};
+}
+
 } // namespace settings
 
 QString Startup::resolveDataSource()
@@ -60,12 +68,14 @@ QString Startup::resolveDataSource()
         settings::writeDataSource(path);
     }
     session().dataSourcePath = path;
+    setConfiguredServerLogin(settings::readServerLogin());
     return path;
 }
 
 bool Startup::connect(const QString &path)
 {
-    return dm()->ConnectDatabase(path, startupUser(), startupPassword());
+    const ServerLogin login = serverLogin(path);
+    return dm()->ConnectDatabase(path, login.user, login.password);
 }
 
 QStringList Startup::dataSourceChoices()

@@ -21,6 +21,9 @@ inline const char *layoutSection()
 QString readDataSource(); // cbDS_Text, empty when missing
 bool writeDataSource(const QString &text);
 bool readAutoLayout(); // cbAutoLyt_Checked, non-zero means on
+// The log-in for a data source on a server: ServerUser and ServerPassword of [FabrionKx].
+// An empty user means none is set (the fixed log-in applies).
+ServerLogin readServerLogin();
 bool writeAutoLayout(bool on);
 } // namespace settings
 
@@ -29,9 +32,11 @@ class Startup
 {
 public:
     // Step 3 to 6: reads cbDS_Text; an empty one becomes ApplicationFolder + "kx.fdb" and is
-    // written at once. Returns the DataSourcePath (also stored in session()).
+    // written at once. Returns the DataSourcePath (also stored in session()). The server log-in
+    // of the settings file, if any, is taken on the way (setConfiguredServerLogin).
     static QString resolveDataSource();
-    // Step 6: ConnectDatabase with the fixed start-up credentials.
+    // Step 6: ConnectDatabase with the log-in of the data source (serverLogin(path)): the fixed
+    // start-up credentials, or for a server those the settings file names.
     static bool connect(const QString &path);
     static QString startupUser() { return serverLogin().user; }
     static QString startupPassword() { return serverLogin().password; }

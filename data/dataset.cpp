@@ -5,6 +5,8 @@
 #include "data/formatstring.h"
 #include "data/sqlparams.h"
 
+#include <ibase.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -652,14 +654,124 @@ void Dataset::bindRowParams(Statement &st, const QStringList &names, const Row &
         st.setParam(i, resolveRowParam(names[i], row));
 }
 
-void Dataset::runWrite(const QString &sql, const Row &row)
+namespace {
+
+// A refusal because another connection holds the row: the database's codes of a lock conflict
+// in a "nowait" transaction.
+bool isLockConflict(const DbError &e)
+{
+    const long code = e.gdsCode();
+    return code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict;
+}
+
+} // namespace
+
+QString Dataset::conflictMessage(const QStringList &columns)
+{
+    return QStringLiteral("Another workstation has changed this record since it was read (%1). "
+                          "Your changes were not saved: refresh it and make them again.")
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
+QString Dataset::deletedMessage()
+{
+    return QStringLiteral("Another workstation has deleted this record since it was read. "
+                          "Your changes were not saved.");
+}
+
+QString Dataset::lockedMessage()
+{
+    return QStringLiteral("Another workstation is changing this record right now. "
+                          "Your changes were not saved: try again in a moment.");
+}
+
+// Guards an update against lost updates. Every transaction is read committed, so an update
+// simply overwrites whatever another workstation committed after this one read the row: its
+// assignments carry the values this workstation read. So before the update, in the same
+// transaction, the stored row of the update table is locked (a change of it in flight elsewhere
+// is refused at once) and the columns the update assigns are compared with the row as read.
+// Only columns of the update table itself are compared (a view's computed columns are not
+// stored anywhere), and only for a row keyed by :OLD_<key field> whose values are known to be
+// the stored ones.
+void Dataset::checkStoredRow(const QStringList &paramNames, const Row &row)
+{
+    if (m_updateTable.isEmpty() || !row.originalStored)
+        return;
+    const int keyIdx = fieldIndex(m_keyField);
+    if (keyIdx < 0 || !paramNames.contains(QStringLiteral("OLD_") + m_keyField.toUpper()))
+        return;
+    QList<int> compared;
+    for (const QString &name : paramNames) {
+        if (name.startsWith(QLatin1String("OLD_")))
+            continue;
+        const int f = fieldIndex(name);
+        if (f < 0 || compared.contains(f)
+            || m_fields.at(f).relation.compare(m_updateTable, Qt::CaseInsensitive) != 0
+            || m_fields.at(f).name.isEmpty())
+            continue;
+        compared << f;
+    }
+    if (compared.isEmpty())
+        return;
+    QStringList columns;
+    for (int f : std::as_const(compared))
+        columns << m_fields.at(f).name;
+    Statement st(m_db);
+    try {
+        st.prepare(m_writeTr,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
+                       .arg(columns.join(QStringLiteral(", ")), m_updateTable, m_keyField));
+        st.setParam(0, row.original.at(keyIdx));
+        st.open();
+    } catch (const DbError &e) {
+        if (isLockConflict(e))
+            throw DbError(lockedMessage() + QLatin1Char('\n') + e.message(), e.gdsCode(),
+                          e.sqlCode());
+        throw;
+    }
+    bool found = false;
+    try {
+        found = st.fetch();
+    } catch (const DbError &e) {
+        if (isLockConflict(e))
+            throw DbError(lockedMessage() + QLatin1Char('\n') + e.message(), e.gdsCode(),
+                          e.sqlCode());
+        throw;
+    }
+    if (!found)
+        throw DbError(deletedMessage());
+    QStringList changed;
+    for (int i = 0; i < compared.size(); ++i) {
+        const int f = compared.at(i);
+        const QVariant stored = st.value(i);
+        const QVariant read = row.original.at(f);
+        if (stored.isNull() != read.isNull() || (!stored.isNull() && stored != read))
+            changed << m_fields.at(f).name;
+    }
+    st.close();
+    if (!changed.isEmpty())
+        throw DbError(conflictMessage(changed));
+}
+
+void Dataset::runWrite(const QString &sql, const Row &row, bool checkStored)
 {
     const ParsedSql parsed = parseNamedParams(sql);
     Statement st(m_db);
     TransactionScope scope(m_writeTr);
+    if (checkStored)
+        checkStoredRow(parsed.names, row);
     st.prepare(m_writeTr, parsed.sql);
     bindRowParams(st, parsed.names, row);
-    st.execute();
+    try {
+        st.execute();
+    } catch (const DbError &e) {
+        // The database's own refusal of a row another connection holds says nothing a user can
+        // act on: the plain reason goes first.
+        if (isLockConflict(e))
+            throw DbError(lockedMessage() + QLatin1Char('\n') + e.message(), e.gdsCode(),
+                          e.sqlCode());
+        throw;
+    }
     scope.commit();
 }
 
@@ -701,18 +813,20 @@ void Dataset::post()
     } else if (m_modified) {
         if (m_update.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: rows cannot be changed here").arg(objectName()));
-        runWrite(m_update, r);
+        runWrite(m_update, r, true);
     }
     const int row = m_current;
     m_state = State::Browse;
     m_modified = false;
     m_saved = Row();
+    bool readBack = false;
     try {
-        readRowBack(m_rows[row]);
+        readBack = readRowBack(m_rows[row]);
     } catch (const DbError &) {
         // The row is stored; a refresh that fails leaves the values as they were posted.
     }
     m_rows[row].original = m_rows[row].values;
+    m_rows[row].originalStored = readBack;
     emit rowValuesChanged(row);
     emit stateChanged(m_state);
     emit afterPost();
@@ -774,6 +888,7 @@ void Dataset::refreshRow()
     Row &r = m_rows[m_current];
     if (readRowBack(r)) {
         r.original = r.values;
+        r.originalStored = true;
         emit rowValuesChanged(m_current);
     }
 }

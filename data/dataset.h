@@ -153,7 +153,15 @@ public:
     void append(); // new row at the end
     void insert(); // new row before the current one
     void edit();
-    void post(); // throws DbError; the row stays in its edit state on failure
+    // Throws DbError; the row stays in its edit state on failure. An update first locks the
+    // stored row of the update table and compares the columns it writes with the row as read:
+    // a row that another workstation changed or deleted meanwhile (or is changing right now) is
+    // refused with conflictMessage() / deletedMessage() / lockedMessage() instead of being
+    // overwritten with what this workstation read.
+    void post();
+    static QString conflictMessage(const QStringList &columns);
+    static QString deletedMessage();
+    static QString lockedMessage();
     void cancel();
     void deleteRow(); // throws DbError
     void refreshRow(); // reads the current row again with the refresh statement
@@ -196,6 +204,10 @@ private:
     {
         QVariantList values;
         QVariantList original;
+        // original holds the row as the database stores it (read by the select, or read back
+        // after a post). A row posted without being read back keeps what was sent, which the
+        // database may have rounded or completed: it cannot tell another workstation's change.
+        bool originalStored = true;
     };
 
     void setState(State s);
@@ -204,7 +216,8 @@ private:
     QVariant resolveSelectParam(const QString &name) const;
     QVariant resolveRowParam(const QString &name, const Row &row) const;
     void bindRowParams(Statement &st, const QStringList &names, const Row &row) const;
-    void runWrite(const QString &sql, const Row &row);
+    void runWrite(const QString &sql, const Row &row, bool checkStoredRow = false);
+    void checkStoredRow(const QStringList &paramNames, const Row &row);
     bool readRowBack(Row &row);
     QVariant convertForField(int fieldIndex, const QVariant &value) const;
     qint64 nextKey();

@@ -1,6 +1,7 @@
 // Connections and transactions of the client layer; statements are in fbstatement.cpp.
 #include "data/fbclient.h"
 #include "data/fbinternal.h"
+#include "data/fbservice.h"
 
 #include <QUtf8StringView>
 
@@ -50,9 +51,30 @@ QByteArray xpbBuffer(IXpbBuilder *b, Status &st)
 
 } // namespace
 
-ServerLogin serverLogin()
+namespace {
+ServerLogin &configuredServerLogin()
+{
+    static ServerLogin login;
+    return login;
+}
+} // namespace
+
+ServerLogin fixedServerLogin()
 {
     return {QStringLiteral("SYSDBA"), QStringLiteral("gatelocks")};
+}
+
+void setConfiguredServerLogin(const ServerLogin &login)
+{
+    configuredServerLogin() = login.user.isEmpty() ? ServerLogin() : login;
+}
+
+ServerLogin serverLogin(const QString &dataSource)
+{
+    const ServerLogin &configured = configuredServerLogin();
+    if (!configured.user.isEmpty() && DataSourceLocation::parse(dataSource).isRemote())
+        return configured;
+    return fixedServerLogin();
 }
 
 QString errorText(const std::exception &e)

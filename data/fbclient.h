@@ -46,14 +46,20 @@ private:
 };
 
 // The database log-in every connection of the program uses: the start-up connection, backup
-// and restore, kxdb and kxreport by default. The one place to change it (a setting may later
-// override it).
+// and restore, kxdb and kxreport by default. The one place to change it.
+// A database file opened embedded always uses the fixed log-in (SYSDBA, the program's password).
+// A data source on a server ("host:path") uses the user and password the settings file names,
+// when it names them (set at start-up through setConfiguredServerLogin), and the fixed log-in
+// otherwise. serverLogin() without a data source answers the fixed log-in.
 struct ServerLogin
 {
     QString user;
     QString password;
 };
-ServerLogin serverLogin();
+ServerLogin serverLogin(const QString &dataSource = QString());
+ServerLogin fixedServerLogin();
+// The log-in for server data sources from the settings; an empty user clears it.
+void setConfiguredServerLogin(const ServerLogin &login);
 
 // The text a failure shows, wherever it is caught: the database's own message for a DbError,
 // the exception's text otherwise.

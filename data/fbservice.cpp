@@ -361,15 +361,31 @@ QString besideName(const QString &file, const QString &what)
     return name;
 }
 
-// A new database name on a server beside `path`: kx.fdb -> kx-restored-20240131-101500.fdb.
-QString restoredNameOnServer(const QString &path)
+// A new database name on a server beside `path`: kx.fdb -> kx-restored-20240131-101500.fdb, with
+// "-2", "-3" ... added for a second restore in the same second.
+QString restoredNameOnServer(const QString &path, int number = 1)
 {
     const int sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString tag = QStringLiteral("-restored-") + stamp();
+    QString tag = QStringLiteral("-restored-") + stamp();
+    if (number > 1)
+        tag += QLatin1Char('-') + QString::number(number);
     if (dot > sep + 1)
         return path.left(dot) + tag + path.mid(dot);
     return path + tag;
+}
+
+// True when a database of that name opens: a name on a server is taken.
+bool databaseOpens(const QString &dataSource, const ServiceCredentials &c)
+{
+    ThrowStatusWrapper status(master()->getStatus());
+    bool opens = false;
+    try {
+        rawAttach(status, dataSource, c)->detach(&status);
+        opens = true;
+    } catch (const FbException &) { }
+    status.dispose();
+    return opens;
 }
 
 void refuseIfInUse(const DatabaseProbe &p, const QString &file)
@@ -415,19 +431,22 @@ void checkRestored(const QString &dataSource, const ServiceCredentials &c)
 }
 
 // Removes a database that this restore created and found incomplete, on a server as well.
-void dropCreated(const QString &dataSource, const ServiceCredentials &c)
+bool dropCreated(const QString &dataSource, const ServiceCredentials &c)
 {
     ThrowStatusWrapper status(master()->getStatus());
     IAttachment *att = nullptr;
+    bool dropped = false;
     try {
         att = rawAttach(status, dataSource, c);
         att->dropDatabase(&status); // releases the attachment when it succeeds
+        dropped = true;
     } catch (const FbException &) {
         // Left for the administrator: the error shown names the restore that failed.
         if (att)
             att->release();
     }
     status.dispose();
+    return dropped;
 }
 
 // Runs the restore into a database that does not exist yet and checks that it is complete;
@@ -461,23 +480,77 @@ RestoreResult restoreOnServer(const QString &backupFile,
                               const ServiceCredentials &c,
                               const ServiceLineHandler &onLine)
 {
-    const DatabaseProbe p = probe(loc.dataSourceOf(loc.path), c);
+    const QString dataSource = loc.dataSourceOf(loc.path);
+    const DatabaseProbe p = probe(dataSource, c);
     RestoreResult result;
     if (p.state == DatabaseProbe::Missing || p.state == DatabaseProbe::Unreadable) {
         // Nothing usable there to protect is not the same as nothing there: only create.
-        restoreNew(backupFile, loc.dataSourceOf(loc.path), c, onLine);
-        result.restoredTo = loc.dataSourceOf(loc.path);
+        restoreNew(backupFile, dataSource, c, onLine);
+        result.restoredTo = dataSource;
+        result.replacedDatabase = true;
         result.notes << QStringLiteral("The database was created from the backup: %1")
                             .arg(result.restoredTo);
         return result;
     }
-    const QString target = restoredNameOnServer(p.fileName.isEmpty() ? loc.path : p.fileName);
-    restoreNew(backupFile, loc.dataSourceOf(target), c, onLine);
-    result.restoredTo = loc.dataSourceOf(target);
-    result.notes << QStringLiteral("The backup was restored on the server as a new database: %1")
-                        .arg(result.restoredTo)
-                 << QStringLiteral("The database in use was not changed. To work with the "
-                                   "restored database, make it the data source and restart.");
+    // The trial: the backup goes into a new database beside the one in use and must come out
+    // complete and online. Until then the database in use is not touched.
+    const QString base = p.fileName.isEmpty() ? loc.path : p.fileName;
+    QString copy = loc.dataSourceOf(restoredNameOnServer(base));
+    for (int n = 2; databaseOpens(copy, c); ++n)
+        copy = loc.dataSourceOf(restoredNameOnServer(base, n));
+    restoreNew(backupFile, copy, c, onLine);
+    result.restoredTo = copy;
+
+    const auto leftInPlace = [&](const QString &why) {
+        result.notes << QStringLiteral("The backup was restored on the server as a new "
+                                       "database: %1")
+                            .arg(copy)
+                     << why
+                     << QStringLiteral("To work with the restored database, restore again once "
+                                       "every other workstation has closed the program, or make "
+                                       "the new database the data source and restart.");
+        return result;
+    };
+    const DatabaseProbe now = probe(dataSource, c);
+    if (now.state != DatabaseProbe::Open)
+        return leftInPlace(QStringLiteral("The database in use could not be checked, so it was "
+                                          "left in place.\n%1")
+                               .arg(now.error));
+    if (now.otherConnections > 0)
+        return leftInPlace(QStringLiteral("The database in use was left in place: %1 other "
+                                          "connection(s) use it (another workstation is "
+                                          "connected).")
+                               .arg(now.otherConnections));
+
+    // Nobody else uses it: the verified backup is restored again, over the database itself.
+    // The server refuses to drop a database that someone opened meanwhile, which leaves it as
+    // it was; anything else that goes wrong leaves the verified copy as the way back.
+    if (onLine)
+        onLine(QStringLiteral("The restored copy is complete. Replacing the database in use "
+                              "with the backup:"));
+    try {
+        FbService::restore(backupFile, dataSource, FbService::RestoreMode::ReplaceExisting, c,
+                           onLine);
+        checkRestored(dataSource, c);
+    } catch (const DbError &e) {
+        const DatabaseProbe after = probe(dataSource, c);
+        if (after.state == DatabaseProbe::Open && after.otherConnections > 0)
+            return leftInPlace(QStringLiteral("The database in use was left in place: another "
+                                              "workstation connected while it was being "
+                                              "replaced."));
+        throw RestoreFailed(QStringLiteral("The database could not be replaced by the backup.\n"
+                                           "%1\nThe restored copy is kept on the server: %2")
+                                .arg(e.message(), copy),
+                            true);
+    }
+    // The replacement opens and is online: the dated copy has done its work.
+    result.restoredTo = dataSource;
+    result.replacedDatabase = true;
+    result.notes << QStringLiteral("The database was replaced by the restored backup.");
+    if (!dropCreated(copy, c))
+        result.notes << QStringLiteral("The restored copy %1 could not be removed; it may be "
+                                       "deleted on the server.")
+                            .arg(copy);
     return result;
 }
 

@@ -82,17 +82,34 @@ struct RestoreResult
     QStringList notes; // lines that tell the user what was done
 };
 
+// A restore that failed. databaseChanged says whether the database itself may have been touched
+// (only when the replacement of a server database failed after its verified copy was made, which
+// the message names); otherwise the database is as it was.
+class RestoreFailed : public DbError
+{
+public:
+    RestoreFailed(const QString &message, bool changed)
+        : DbError(message)
+        , databaseChanged(changed)
+    { }
+    bool databaseChanged = false;
+};
+
 // Restores a backup over a database without ever putting the database at risk:
 // - a local database file that exists is left alone while the backup is restored into a new
 //   file beside it; only when that restore has finished without error, and no other connection
 //   uses the database, the old file is renamed to a dated copy, the new file takes its name and
 //   is opened once as a check, and then the dated copy is removed. Any failure on the way
 //   leaves the original file under its own name (or puts it back there);
-// - a database on a server is never replaced: the backup is restored on the server into a new
-//   database beside it, and the notes say where;
+// - a database on a server: the backup is restored on the server into a new database beside it
+//   (named with the date and time) and checked. When no other connection uses the database,
+//   the verified backup is then restored again over the database itself (the services' replace
+//   option, which the server refuses while anyone has the database open) and the dated copy is
+//   dropped once the replaced database opens. When another workstation is connected, the
+//   database is left in place and the notes name the copy and say why;
 // - a database that does not exist yet is simply created from the backup.
-// On failure throws DbError (the service's text, or why the swap was refused); a partial new
-// local file is removed.
+// On failure throws DbError (the service's text, or why the swap was refused) or RestoreFailed;
+// a partial new local file is removed.
 RestoreResult restoreSafely(const QString &backupFile,
                             const QString &dataSource,
                             const ServiceCredentials &credentials,

@@ -110,11 +110,16 @@ TfrmCoreFunction::TfrmCoreFunction(QWidget *owner, const EditorParams &params)
 
 EditorStatements TfrmCoreFunction::ownStatements() const
 {
+    return invoiceStatements(viewTag());
+}
+
+EditorStatements TfrmCoreFunction::invoiceStatements(int viewTag)
+{
     EditorStatements st;
     st.headerTable = QStringLiteral("INVOICEHDR");
     st.headerInsert = QStringLiteral("INSERT INTO INVOICEHDR(KEYID, INVOICENO,INVDATE,TERMS,"
                                      "KEYFOLDER,TAG)  VALUES(:KEYID,:INVOICENO,'TODAY',0,1,%1) ")
-                          .arg(viewTag());
+                          .arg(viewTag);
     st.headerSetList = QStringLiteral(
         "INVOICENO = :INVOICENO,INVDATE = :INVDATE,TERMS = :TERMS,SALESPERSON = :SALESPERSON,  "
         "CUSTOMERNAME = :CUSTOMERNAME,BILLTOADD1 = :BILLTOADD1,BILLTOADD2 = :BILLTOADD2, "

@@ -33,6 +33,9 @@ public:
     static QStringList statusItems();
     static QStringList shipViaItems();
     static QStringList shipTermItems();
+    // The statements the editor works with for a view tag (100 cash bills, 200 invoices), as
+    // ownStatements() gives them: for programs that post documents without the window.
+    static EditorStatements invoiceStatements(int viewTag);
 
     bool isCashBill() const { return viewTag() == kCashBillTag; }
 

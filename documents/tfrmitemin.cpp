@@ -21,6 +21,11 @@ Tfrmitemin::Tfrmitemin(QWidget *owner, const EditorParams &params)
 
 EditorStatements Tfrmitemin::ownStatements() const
 {
+    return receiptStatements();
+}
+
+EditorStatements Tfrmitemin::receiptStatements()
+{
     EditorStatements st;
     st.headerTable = QStringLiteral("ITEMIN");
     st.headerInsert = QStringLiteral(

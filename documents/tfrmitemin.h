@@ -23,6 +23,9 @@ public:
         return QStringLiteral("Total Issued quantity more than receive quantity is not allowed!");
     }
     static constexpr int kViewTag = 400;
+    // The statements the editor works with, as ownStatements() gives them: for programs that
+    // post receipts without the window.
+    static EditorStatements receiptStatements();
 
     // A receipt is stored only with an item code, a receive date and a quantity above 0:
     // otherwise this text lists what is missing, one line each (and the first such field takes

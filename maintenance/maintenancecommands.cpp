@@ -18,9 +18,10 @@ MaintenanceCommands::MaintenanceCommands(MaintenanceView &view, Tdm &dm)
     , m_dm(dm)
 { }
 
-ServiceCredentials MaintenanceCommands::credentials()
+ServiceCredentials MaintenanceCommands::credentials(const QString &dataSource)
 {
-    return ServiceCredentials {serverLogin().user, serverLogin().password};
+    const ServerLogin login = serverLogin(dataSource);
+    return ServiceCredentials {login.user, login.password};
 }
 
 QString MaintenanceCommands::databasePath() const
@@ -48,7 +49,7 @@ void MaintenanceCommands::backup()
     QString failure;
     try {
         const BackupResult result
-            = backupSafely(database, backupFile, credentials(),
+            = backupSafely(database, backupFile, credentials(database),
                            [this](const QString &line) { m_view.appendLine(line); });
         m_view.appendLine(QStringLiteral("Backup written to %1").arg(result.backupFile));
         m_view.appendLine(backupEndedBanner());
@@ -104,19 +105,22 @@ void MaintenanceCommands::restore()
     QString failure;
     try {
         const RestoreResult result
-            = restoreSafely(backupFile, database, credentials(),
+            = restoreSafely(backupFile, database, credentials(database),
                             [this](const QString &line) { m_view.appendLine(line); });
         for (const QString &note : result.notes)
             m_view.appendLine(note);
     } catch (const std::exception &e) {
         failure = errorText(e);
-        m_view.appendLine(QStringLiteral("The database was left unchanged."));
+        const auto *restore = dynamic_cast<const RestoreFailed *>(&e);
+        if (!restore || !restore->databaseChanged)
+            m_view.appendLine(QStringLiteral("The database was left unchanged."));
     }
 
     m_view.setWaitCursor(false);
     if (!failure.isEmpty())
         prompter().error(failure);
-    m_dm.ConnectDatabase(database, credentials().user, credentials().password);
+    const ServiceCredentials login = credentials(database);
+    m_dm.ConnectDatabase(database, login.user, login.password);
     m_view.setServiceButtonsEnabled(true);
     m_view.appendLine(QStringLiteral("==================== Restore ended ===================="));
 }

@@ -41,8 +41,8 @@ public:
     void openScript(); // "Open SQL Script"
     void runScript(); // "Run Script"
 
-    // The service log-in: the program's serverLogin().
-    static ServiceCredentials credentials();
+    // The service log-in for a data source: the program's serverLogin(dataSource).
+    static ServiceCredentials credentials(const QString &dataSource);
 
     // The last line of a backup that finished (after the line that says where it was written).
     static QString backupEndedBanner()

@@ -8,7 +8,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-declarative-dev libqt6svg6
   libgl-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libgcrypt20-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
@@ -46,6 +46,22 @@ fi
 
 echo "bootstrap: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The Firebird server package is here for the tests, which start servers of their own on
+# ports and with configurations of their own; the package's system service is not wanted. While
+# the packages install, a service policy that refuses every start keeps it from being started
+# (unless the machine already has such a policy); the service stays installed but stopped.
+POLICY=/usr/sbin/policy-rc.d
+own_policy=""
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\n# Written by the Fabrion Kx bootstrap while it installs packages.\nexit 101\n' \
+    | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  own_policy=1
+fi
+remove_own_policy() { if [ -n "$own_policy" ]; then $SUDO rm -f "$POLICY"; fi; }
+trap remove_own_policy EXIT
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+remove_own_policy
+trap - EXIT
 ensure_test_locale

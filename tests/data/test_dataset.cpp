@@ -350,3 +350,79 @@ TEST(ConnectDatabase, UnreachableDatabaseShowsTheMessageAndReturnsFalse)
     EXPECT_THROW(dm.callProcedure(QStringLiteral("USERVALID"), {QStringLiteral("A"), QString()}),
                  DbError);
 }
+
+// Two workstations read the same row; the second saves after the first changed or deleted it,
+// or while the first's change is still uncommitted. The second's update must not overwrite what
+// it never saw: it is refused with a plain reason, stays pending, and nothing of it is stored.
+TEST_F(DatasetTest, UpdateRefusesARowAnotherConnectionChangedDeletedOrHolds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *other; // what the other connection does after both read the row
+        bool commitOther;
+        QString refusal; // empty: the update goes through
+        const char *storedName; // NAME stored afterwards (nullptr: the row is gone)
+    };
+    const Case cases[] = {
+        {"nobody else", nullptr, true, QString(), "mine"},
+        {"a column it writes changed", "UPDATE HDR SET AMOUNT = 5 WHERE KEYID = %1", true,
+         Dataset::conflictMessage({QStringLiteral("AMOUNT")}), "first"},
+        {"a column it does not write changed", "UPDATE HDR SET QTY = 3 WHERE KEYID = %1", true,
+         QString(), "mine"},
+        {"deleted", "DELETE FROM HDR WHERE KEYID = %1", true, Dataset::deletedMessage(), nullptr},
+        {"being changed", "UPDATE HDR SET NAME = 'other' WHERE KEYID = %1", false,
+         Dataset::lockedMessage(), "first"},
+    };
+    Dataset *ds = headerDataset();
+    ds->setUpdateTable(QStringLiteral("HDR"));
+    Database other;
+    other.attach(db.path(), TempDatabase::user(), TempDatabase::password());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->close();
+        ds->open();
+        ds->append();
+        ds->setValue(QStringLiteral("NAME"), QStringLiteral("first"));
+        ds->setValue(QStringLiteral("AMOUNT"), 1);
+        ds->post();
+        const qint64 key = ds->value(QStringLiteral("KEYID")).toLongLong();
+
+        Transaction tr(other, Transaction::Mode::ReadWrite);
+        if (c.other) {
+            tr.start();
+            other.executeImmediate(tr, QString::fromLatin1(c.other).arg(key));
+            if (c.commitOther)
+                tr.commit();
+        }
+        ds->setValue(QStringLiteral("NAME"), QStringLiteral("mine"));
+        QString refusal;
+        try {
+            ds->post();
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+        if (tr.isActive())
+            tr.rollback();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal, QString());
+            EXPECT_EQ(ds->state(), Dataset::State::Browse);
+        } else {
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.toStdString();
+            EXPECT_EQ(ds->state(), Dataset::State::Edit);
+            EXPECT_EQ(ds->value(QStringLiteral("NAME")).toString(), QStringLiteral("mine"));
+            ds->cancel();
+        }
+        Statement st(dm.MainDB);
+        st.prepare(dm.trRead, QStringLiteral("SELECT NAME FROM HDR WHERE KEYID = %1").arg(key));
+        st.open();
+        const bool found = st.fetch();
+        EXPECT_EQ(found, c.storedName != nullptr);
+        if (found && c.storedName) {
+            EXPECT_EQ(st.value(0).toString(), QString::fromLatin1(c.storedName));
+        }
+        st.close();
+        dm.trRead.commit();
+    }
+    other.detach();
+}

@@ -192,4 +192,45 @@ TEST(StartupInfo, ComputerLineTakesTheUserFromTheAccountsWhenTheEnvironmentNames
     const QString me = Startup::accountName(getuid());
     ASSERT_FALSE(me.isEmpty());
     EXPECT_EQ(line, QStringLiteral("Computer: %1(%2)").arg(QSysInfo::machineHostName(), me));
+
+// The log-in for a server data source comes from the settings file when it names one; a
+// database file opened embedded always opens with the fixed log-in.
+TEST_F(StartupTest, ServerLogInFromTheSettingsAppliesOnlyToServerSources)
+{
+    TempDatabase local;
+    local.createEmpty(QStringLiteral("local.fdb"));
+    const ServerLogin fixed = fixedServerLogin();
+    struct Case
+    {
+        const char *keys; // lines under [FabrionKx] besides cbDS_Text
+        const char *source;
+        QString user, password;
+    };
+    const Case cases[] = {
+        {"ServerUser=KXWS\nServerPassword=s3cr;et=x\n", "srv:/data/kx.fdb", "KXWS", "s3cr;et=x"},
+        {"ServerUser=KXWS\nServerPassword=s3cr;et=x\n", "127.0.0.1/3051:/d/kx.fdb", "KXWS",
+         "s3cr;et=x"},
+        {"ServerUser=KXWS\nServerPassword=s3cr;et=x\n", nullptr, fixed.user, fixed.password},
+        {"", "srv:/data/kx.fdb", fixed.user, fixed.password},
+        {"ServerUser=\nServerPassword=orphan\n", "srv:/data/kx.fdb", fixed.user, fixed.password},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(c.source ? c.source : "local file");
+        const QString source = c.source ? QString::fromLatin1(c.source) : local.path();
+        writeFile(inFolder(QStringLiteral("Fabrionbliv.ini")),
+                  "[FabrionKx]\ncbDS_Text=" + source.toUtf8() + "\n" + c.keys);
+        EXPECT_EQ(Startup::resolveDataSource(), source);
+        const ServerLogin login = serverLogin(source);
+        EXPECT_EQ(login.user, c.user);
+        EXPECT_EQ(login.password, c.password);
+        EXPECT_EQ(serverLogin().user, fixed.user);
+    }
+    // The embedded file opens with the fixed log-in although the settings name another.
+    writeFile(inFolder(QStringLiteral("Fabrionbliv.ini")),
+              "[FabrionKx]\ncbDS_Text=" + local.path().toUtf8() + "\nServerUser=KXWS\n");
+    EXPECT_EQ(Startup::resolveDataSource(), local.path());
+    EXPECT_TRUE(Startup::connect(local.path()));
+    EXPECT_EQ(dm.MainDB.user(), fixed.user);
+    setConfiguredServerLogin({});
 }
