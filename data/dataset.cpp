@@ -740,12 +740,14 @@ void Dataset::checkStoredRow(const QStringList &paramNames, const Row &row)
     }
     if (!found)
         throw DbError(deletedMessage());
+    // A column another connection changed is lost when this update writes something else into
+    // it; writing the very value now stored loses nothing (the database's own bookkeeping, set
+    // off by this workstation's previous post, may have stored it already).
     QStringList changed;
     for (int i = 0; i < compared.size(); ++i) {
         const int f = compared.at(i);
         const QVariant stored = st.value(i);
-        const QVariant read = row.original.at(f);
-        if (stored.isNull() != read.isNull() || (!stored.isNull() && stored != read))
+        if (!sameValue(stored, row.original.at(f)) && !sameValue(stored, row.values.at(f)))
             changed << m_fields.at(f).name;
     }
     st.close();

@@ -155,9 +155,10 @@ public:
     void edit();
     // Throws DbError; the row stays in its edit state on failure. An update first locks the
     // stored row of the update table and compares the columns it writes with the row as read:
-    // a row that another workstation changed or deleted meanwhile (or is changing right now) is
-    // refused with conflictMessage() / deletedMessage() / lockedMessage() instead of being
-    // overwritten with what this workstation read.
+    // a row that another workstation changed (to something else than this update writes) or
+    // deleted meanwhile, or is changing right now, is refused with conflictMessage() /
+    // deletedMessage() / lockedMessage() instead of being overwritten with what this
+    // workstation read.
     void post();
     static QString conflictMessage(const QStringList &columns);
     static QString deletedMessage();

@@ -370,6 +370,8 @@ TEST_F(DatasetTest, UpdateRefusesARowAnotherConnectionChangedDeletedOrHolds)
          Dataset::conflictMessage({QStringLiteral("AMOUNT")}), "first"},
         {"a column it does not write changed", "UPDATE HDR SET QTY = 3 WHERE KEYID = %1", true,
          QString(), "mine"},
+        {"the same change stored elsewhere", "UPDATE HDR SET NAME = 'mine' WHERE KEYID = %1", true,
+         QString(), "mine"},
         {"deleted", "DELETE FROM HDR WHERE KEYID = %1", true, Dataset::deletedMessage(), nullptr},
         {"being changed", "UPDATE HDR SET NAME = 'other' WHERE KEYID = %1", false,
          Dataset::lockedMessage(), "first"},

@@ -192,6 +192,7 @@ TEST(StartupInfo, ComputerLineTakesTheUserFromTheAccountsWhenTheEnvironmentNames
     const QString me = Startup::accountName(getuid());
     ASSERT_FALSE(me.isEmpty());
     EXPECT_EQ(line, QStringLiteral("Computer: %1(%2)").arg(QSysInfo::machineHostName(), me));
+}
 
 // The log-in for a server data source comes from the settings file when it names one; a
 // database file opened embedded always opens with the fixed log-in.
