@@ -325,7 +325,7 @@ TEST_F(CrashSafetyTest, KilledWorkstationLosesNothingCommittedAndLeavesNothingHa
         ++runs;
         // Killed after a random number of reported posts and a random pause: anywhere in a
         // post, its commit, or between two of them. Some runs end by themselves.
-        const int killAfter = reported.rows + 1 + int(rng.bounded(150));
+        const int killAfter = reported.rows + 1 + int(rng.bounded(100));
         bool killed = false;
         while (child.state() != QProcess::NotRunning) {
             child.waitForReadyRead(100);

@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -325,7 +326,14 @@ TEST_F(ServerTest, TwoWorkstationsClashOnReceiptsHeaderAndFloorWithoutLosingAnyt
                 const QString message = r.mid(8);
                 if (!clearRefusal(kind, message))
                     failures << kind + QStringLiteral(": unclear refusal: ") + message;
-                ++refusalTexts[kind + QStringLiteral(": ") + message.left(60)];
+                // A refusal raised by the database's rules reads "exception 1 | -E_KX | -text |
+                // -At trigger ...": counted by its text, numbers left out.
+                QString text = message.startsWith(QLatin1String("exception"))
+                    ? message.section(QStringLiteral(" | "), 2, 2).mid(1)
+                    : message;
+                text.replace(QRegularExpression(QStringLiteral("[0-9]+(\\.[0-9]+)?")),
+                             QStringLiteral("n"));
+                ++refusalTexts[kind + QStringLiteral(": ") + text];
             } else {
                 failures << r;
             }
