@@ -49,7 +49,7 @@ export DEBIAN_FRONTEND=noninteractive
 # The Firebird server package is here for the tests, which start servers of their own on
 # ports and with configurations of their own; the package's system service is not wanted. While
 # the packages install, a service policy that refuses every start keeps it from being started
-# (unless the machine already has such a policy); the service stays installed but stopped.
+# (a machine with a policy of its own keeps that one); the service stays installed, stopped.
 POLICY=/usr/sbin/policy-rc.d
 own_policy=""
 if [ ! -e "$POLICY" ]; then
