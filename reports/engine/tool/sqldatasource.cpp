@@ -16,7 +16,12 @@ SqlDataSource::SqlDataSource(Database &db,
     , m_mapping(parseFieldMapping(fieldMapping))
 { }
 
-SqlDataSource::~SqlDataSource() = default;
+SqlDataSource::~SqlDataSource()
+{
+    try {
+        finishCursor();
+    } catch (...) { }
+}
 
 QList<ReportField> SqlDataSource::fields() const
 {
@@ -32,19 +37,54 @@ void SqlDataSource::open()
 void SqlDataSource::close()
 {
     m_open = false;
+    finishCursor();
     m_rows.clear();
     m_pos = 0;
 }
 
 void SqlDataSource::next()
 {
+    fetchUpTo(m_pos);
     if (m_pos < m_rows.size())
         ++m_pos;
 }
 
+bool SqlDataSource::eof() const
+{
+    if (!m_open)
+        return true;
+    fetchUpTo(m_pos);
+    return m_pos >= m_rows.size();
+}
+
+void SqlDataSource::fetchUpTo(int row) const
+{
+    while (row >= m_rows.size() && m_st) {
+        if (m_st->fetch())
+            m_rows.append(m_st->row());
+        else
+            finishCursor();
+    }
+}
+
+void SqlDataSource::finishCursor() const
+{
+    if (m_st) {
+        m_st->close();
+        m_st.reset();
+    }
+    if (m_tr) {
+        m_tr->commit();
+        m_tr.reset();
+    }
+}
+
 QVariant SqlDataSource::value(int fieldIndex) const
 {
-    if (!m_open || m_rows.isEmpty() || fieldIndex < 0 || fieldIndex >= m_columnOfField.size())
+    if (!m_open || fieldIndex < 0 || fieldIndex >= m_columnOfField.size())
+        return QVariant();
+    fetchUpTo(m_pos);
+    if (m_rows.isEmpty())
         return QVariant();
     const int pos = qMin(m_pos, static_cast<int>(m_rows.size()) - 1);
     return m_rows.at(pos).value(m_columnOfField.at(fieldIndex));
@@ -58,14 +98,16 @@ void SqlDataSource::masterMoved()
 
 void SqlDataSource::read()
 {
+    finishCursor();
     m_rows.clear();
     m_pos = 0;
     ++m_reads;
     const ParsedSql parsed = parseNamedParams(m_sql);
-    Transaction tr(m_db, Transaction::Mode::ReadOnly);
-    tr.start();
-    Statement st(m_db);
-    st.prepare(tr, parsed.sql);
+    auto tr = std::make_unique<Transaction>(m_db, Transaction::Mode::ReadOnly);
+    tr->start();
+    auto owned = std::make_unique<Statement>(m_db);
+    Statement &st = *owned;
+    st.prepare(*tr, parsed.sql);
     for (int i = 0; i < parsed.names.size(); ++i) {
         const QString &name = parsed.names.at(i);
         QVariant v;
@@ -105,10 +147,8 @@ void SqlDataSource::read()
         }
     }
     st.open();
-    while (st.fetch())
-        m_rows.append(st.row());
-    st.close();
-    tr.commit();
+    m_tr = std::move(tr);
+    m_st = std::move(owned);
 }
 
 } // namespace kx
