@@ -29,8 +29,12 @@ ReportDataSet::ReportDataSet(const QString &componentName,
     setObjectName(componentName);
     setParent(owner);
     // A statement parameter that nothing supplies reads as NULL (no rows), not as a failure.
-    if (dataset)
+    if (dataset) {
         dataset->setUnboundParamsNull(true);
+        // Columns are found again whenever the dataset opens (its statement may have changed).
+        connect(dataset, &Dataset::opened, this, [this] { m_columns.clear(); });
+        connect(dataset, &Dataset::closed, this, [this] { m_columns.clear(); });
+    }
 }
 
 ReportDataSet::~ReportDataSet() = default;
@@ -51,12 +55,14 @@ void ReportDataSet::open()
         throw std::runtime_error(
             QStringLiteral("%1 has no dataset").arg(objectName()).toStdString());
     m_dataset->close();
+    m_columns.clear();
     m_dataset->open();
     first();
 }
 
 void ReportDataSet::close()
 {
+    m_columns.clear();
     if (m_dataset)
         m_dataset->close();
     m_pos = 0;
@@ -98,7 +104,12 @@ int ReportDataSet::datasetIndex(int fieldIndex) const
         return fieldIndex < m_dataset->fieldCount() ? fieldIndex : -1;
     if (fieldIndex >= m_fields.size())
         return -1;
-    return m_dataset->fieldIndex(m_fields.at(fieldIndex).name);
+    if (m_columns.size() != m_fields.size()) {
+        m_columns.resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_columns[i] = m_dataset->fieldIndex(m_fields.at(i).name);
+    }
+    return m_columns.at(fieldIndex);
 }
 
 QVariant ReportDataSet::value(int fieldIndex) const

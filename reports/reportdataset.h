@@ -62,6 +62,8 @@ private:
     QPointer<Dataset> m_dataset;
     QString m_dataSourceName;
     int m_pos = 0;
+    // The dataset's column of each field, found once per opening (values are read per row).
+    mutable QVector<int> m_columns;
 };
 
 } // namespace kx
