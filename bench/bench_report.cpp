@@ -8,6 +8,7 @@
 // painted page). Growth: the 10x figure against the 1x one (linear is about 10).
 //
 //   bench_report [--runs N] [--only list|invoice] [--scales 1,10] [--no-pdf]
+//   bench_report --write-layout FILE      (the list layout, for kxreport under a profiler)
 #include "bench/benchdata.h"
 #include "data/fbclient.h"
 #include "data/tdm.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -438,7 +440,11 @@ int main(int argc, char **argv)
             only = args.at(++i);
         else if (args.at(i) == QLatin1String("--no-pdf"))
             g_pdf = false;
-        else if (args.at(i) == QLatin1String("--scales") && i + 1 < args.size()) {
+        else if (args.at(i) == QLatin1String("--write-layout") && i + 1 < args.size()) {
+            // The list layout as a file, for kxreport runs under a profiler.
+            QFile f(args.at(++i));
+            return f.open(QIODevice::WriteOnly) && f.write(listLayout()) >= 0 ? 0 : 1;
+        } else if (args.at(i) == QLatin1String("--scales") && i + 1 < args.size()) {
             scales.clear();
             for (const QString &s : args.at(++i).split(QLatin1Char(',')))
                 scales << s.toInt();

@@ -29,7 +29,7 @@ public:
     PdfDocumentWriter &operator=(const PdfDocumentWriter &) = delete;
 
     QString creator;
-    int compression = 6; // zlib level of the content streams
+    int compression = 1; // zlib level of the content streams
 
     // Writes the whole document; false when the device could not be written.
     bool write(const PageDocument &doc, QIODevice &out);
