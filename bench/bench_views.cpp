@@ -13,7 +13,7 @@
 // Every figure is the best of several runs, wall-clock and processor time each; the ratios are
 // against the bare loop of the same statement, and growth is full size against a tenth.
 //
-//   bench_views [--runs N] [--scales 1,10] [--only floors|window]
+//   bench_views [--runs N] [--scales 1,10] [--only floors|window] [--statements table,200,...]
 #include "bench/benchdata.h"
 #include "data/appglobals.h"
 #include "data/dataset.h"
@@ -49,7 +49,7 @@ using namespace kx::bench;
 
 namespace {
 
-const int kTags[] = {200, 400, 620, 640};
+QList<int> g_tags = {200, 400, 620, 640};
 int g_runs = 3;
 
 struct Figure
@@ -84,7 +84,7 @@ QString viewSql(int tag)
     return tag ? findView(tag)->selectSql(DefaultFolder) : QString::fromLatin1(kTableSql);
 }
 
-const int kStatements[] = {0, 200, 400, 620, 640};
+QList<int> g_statements = {0, 200, 400, 620, 640};
 
 QString statementName(int tag)
 {
@@ -170,7 +170,7 @@ void measureFloors(int scale)
     for (int run = 0; run < g_runs; ++run) {
         keep(QStringLiteral("isql start"), scale,
              isqlRun(path, QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
-        for (int tag : kStatements)
+        for (int tag : std::as_const(g_statements))
             keep(statementName(tag) + QStringLiteral(" isql"), scale, isqlRun(path, viewSql(tag)));
     }
     for (int run = 0; run < g_runs; ++run) {
@@ -184,10 +184,10 @@ void measureFloors(int scale)
     db.attach(path, user(), password());
     Transaction readTr(db, Transaction::Mode::ReadOnly);
     Transaction writeTr(db, Transaction::Mode::ReadWrite);
-    for (int tag : kStatements)
+    for (int tag : std::as_const(g_statements))
         bareFetch(db, viewSql(tag)); // warm the page cache
     for (int run = 0; run < g_runs; ++run) {
-        for (int tag : kStatements) {
+        for (int tag : std::as_const(g_statements)) {
             Stopwatch sw;
             const BareResult r = bareFetch(db, viewSql(tag));
             keep(statementName(tag) + QStringLiteral(" bare"), scale, sw.elapsed(), r.rows);
@@ -290,7 +290,7 @@ void measureWindow(int scale)
         Stopwatch sl;
         program.logIn();
         keep(QStringLiteral("log-in to home"), scale, sl.elapsed());
-        for (int tag : kTags) {
+        for (int tag : std::as_const(g_tags)) {
             qint64 rows = 0;
             const auto [first, all] = program.show(tag, rows);
             keep(QStringLiteral("%1 window first").arg(tag), scale, first, rows);
@@ -398,7 +398,7 @@ void printTable(const QList<int> &scales)
                     ratio(b->best.cpu, a->best.cpu), ratio(a->best.cpu, ba->best.cpu),
                     ratio(b->best.cpu, bb->best.cpu));
     };
-    for (int tag : kStatements) {
+    for (int tag : std::as_const(g_statements)) {
         const QString bare = statementName(tag) + QStringLiteral(" bare");
         for (const char *kind : {"bare", "isql", "dataset", "window first", "window all"})
             line(statementName(tag) + QLatin1Char(' ') + QLatin1String(kind), bare);
@@ -437,6 +437,17 @@ int main(int argc, char **argv)
                 g_runs = std::max(1, args[i + 1].toInt());
             if (args[i] == QLatin1String("--only"))
                 only = args[i + 1];
+            if (args[i] == QLatin1String("--statements")) {
+                // "table" is the plain table read; a number a view (also shown in the window).
+                g_statements.clear();
+                g_tags.clear();
+                for (const QString &s : args[i + 1].split(QLatin1Char(','))) {
+                    const int tag = s == QLatin1String("table") ? 0 : s.toInt();
+                    g_statements << tag;
+                    if (tag)
+                        g_tags << tag;
+                }
+            }
             if (args[i] == QLatin1String("--scales")) {
                 scales.clear();
                 for (const QString &s : args[i + 1].split(QLatin1Char(',')))

@@ -134,8 +134,11 @@ void Dataset::readFields(const Statement &st)
 
 Dataset::Row Dataset::readRow(const Statement &st) const
 {
+    // One list per row, filled in place: each value converted once; the original shares it
+    // until the row is edited.
     Row r;
-    r.values = st.row();
+    r.values = QVariantList(m_fields.size());
+    st.readRow(r.values.data());
     r.original = r.values;
     return r;
 }
@@ -228,6 +231,7 @@ int Dataset::fetchMore(int rows)
     if (rows < 0)
         rows = m_batch;
     QVector<Row> fresh;
+    fresh.reserve(std::min(rows, 4096));
     while (m_cursor && fresh.size() < rows) {
         if (!m_cursor->fetch()) {
             closeCursor();
@@ -240,7 +244,7 @@ int Dataset::fetchMore(int rows)
     const int first = int(m_rows.size());
     const int last = first + int(fresh.size()) - 1;
     emit rowsAboutToBeInserted(first, last);
-    m_rows.append(fresh);
+    m_rows.append(std::move(fresh));
     emit rowsInserted(first, last);
     if (m_current < 0) {
         m_current = 0;

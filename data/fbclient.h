@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
@@ -24,6 +25,7 @@ class ITransaction;
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
+class IStatus;
 } // namespace Firebird
 
 namespace kx {
@@ -208,6 +210,9 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString &name) const;
     QVariantList row() const;
+    // The current row into out[0 .. columns().size()-1]: the fetch loop's way, converting each
+    // value once without building a list.
+    void readRow(QVariant *out) const;
 
     Transaction *transaction() const { return m_tr; }
 
@@ -228,8 +233,21 @@ private:
     QVariantList m_paramValues;
     QByteArray m_inBuf;
     QByteArray m_outBuf;
-    QList<unsigned> m_offsets; // per output column, cached at prepare
-    QList<unsigned> m_nullOffsets;
+    // How each output column is read from the message buffer, worked out once at prepare.
+    struct Reader
+    {
+        unsigned kind = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        unsigned length = 0;
+        double divisor = 1; // 10^-scale of an exact numeric
+    };
+    QVariant read(int column, const Reader &r, const unsigned char *buf) const;
+    QString text(int column, const char *data, int size) const;
+    QList<Reader> m_readers;
+    struct TextCache;
+    mutable std::vector<TextCache> m_texts; // per output column, while the cursor is open
+    Firebird::IStatus *m_fetchStatus = nullptr; // reused by every fetch of the cursor
     bool m_hasRow = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +53,42 @@ bool ColumnInfo::isTextBlob() const
 }
 
 // --------------------------------------------------------------------------------- Statement
+
+// The texts a column repeats from row to row (a customer's name on each of its invoices, a
+// salesperson, a shipping method) are read as one shared string each: the column keeps the
+// texts it has read in a small hash table (open addressing, up to kMaxTexts of them) and gives
+// the table up when, after kTrial reads, too few of them repeated (document numbers, remarks).
+struct Statement::TextCache
+{
+    static constexpr unsigned kMaxTexts = 4096;
+    static constexpr unsigned kTrial = 1024;
+    struct Entry
+    {
+        QString text; // null: the slot is free
+        unsigned hash = 0;
+    };
+    std::unique_ptr<Entry[]> table; // made at the column's second text: one-row reads skip it
+    unsigned capacity = 0; // a power of two, at least twice count
+    unsigned count = 0;
+    unsigned lookups = 0;
+    unsigned hits = 0;
+    bool off = false;
+
+    void grow()
+    {
+        const unsigned oldCapacity = capacity;
+        std::unique_ptr<Entry[]> old = std::move(table);
+        capacity = oldCapacity ? oldCapacity * 2 : 64;
+        table = std::make_unique<Entry[]>(capacity);
+        for (unsigned i = 0; i < oldCapacity; ++i)
+            if (!old[i].text.isNull()) {
+                unsigned j = old[i].hash & (capacity - 1);
+                while (!table[j].text.isNull())
+                    j = (j + 1) & (capacity - 1);
+                table[j] = std::move(old[i]);
+            }
+    }
+};
 
 namespace {
 
@@ -119,76 +156,78 @@ ISC_QUAD writeBlob(IAttachment *att, ITransaction *tra, const QByteArray &data)
     return id;
 }
 
-QVariant readValue(const ColumnInfo &c,
-                   const unsigned char *buf,
-                   unsigned offset,
-                   unsigned nullOffset,
-                   IAttachment *att,
-                   ITransaction *tra)
+// How a column is read from the output message, chosen once per prepared statement.
+enum ReadKind : unsigned {
+    ReadNull,
+    ReadChar,
+    ReadVarchar,
+    ReadShort,
+    ReadLong,
+    ReadInt64,
+    ReadScaledShort,
+    ReadScaledLong,
+    ReadScaledInt64,
+    ReadFloat,
+    ReadDouble,
+    ReadBoolean,
+    ReadDate,
+    ReadTime,
+    ReadTimestamp,
+    ReadBlob,
+    ReadTextBlob,
+};
+
+ReadKind readKindOf(const ColumnInfo &c)
 {
-    if (*reinterpret_cast<const short *>(buf + nullOffset))
-        return QVariant();
-    const unsigned char *p = buf + offset;
-    IUtil *util = master()->getUtilInterface();
     switch (c.sqlType) {
-    case SQL_TEXT: {
-        int len = int(c.length);
-        while (len > 0 && p[len - 1] == ' ')
-            --len;
-        return decodeText(reinterpret_cast<const char *>(p), len);
-    }
-    case SQL_VARYING: {
-        const unsigned short len = *reinterpret_cast<const unsigned short *>(p);
-        return decodeText(reinterpret_cast<const char *>(p + 2), len);
-    }
-    case SQL_SHORT: {
-        const short v = *reinterpret_cast<const short *>(p);
-        return c.scale ? QVariant(v / pow10(-c.scale)) : QVariant(int(v));
-    }
-    case SQL_LONG: {
-        const ISC_LONG v = *reinterpret_cast<const ISC_LONG *>(p);
-        return c.scale ? QVariant(v / pow10(-c.scale)) : QVariant(int(v));
-    }
-    case SQL_INT64: {
-        const ISC_INT64 v = *reinterpret_cast<const ISC_INT64 *>(p);
-        return c.scale ? QVariant(double(v) / pow10(-c.scale)) : QVariant(qlonglong(v));
-    }
+    case SQL_TEXT:
+        return ReadChar;
+    case SQL_VARYING:
+        return ReadVarchar;
+    case SQL_SHORT:
+        return c.scale ? ReadScaledShort : ReadShort;
+    case SQL_LONG:
+        return c.scale ? ReadScaledLong : ReadLong;
+    case SQL_INT64:
+        return c.scale ? ReadScaledInt64 : ReadInt64;
     case SQL_FLOAT:
-        return double(*reinterpret_cast<const float *>(p));
+        return ReadFloat;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-        return *reinterpret_cast<const double *>(p);
+        return ReadDouble;
     case SQL_BOOLEAN:
-        return bool(*p);
-    case SQL_TYPE_DATE: {
-        unsigned y, m, d;
-        util->decodeDate(*reinterpret_cast<const ISC_DATE *>(p), &y, &m, &d);
-        return QDate(int(y), int(m), int(d));
-    }
-    case SQL_TYPE_TIME: {
-        unsigned h, mi, s, f;
-        util->decodeTime(*reinterpret_cast<const ISC_TIME *>(p), &h, &mi, &s, &f);
-        return QTime(int(h), int(mi), int(s), int(f / 10));
-    }
-    case SQL_TIMESTAMP: {
-        const ISC_TIMESTAMP *ts = reinterpret_cast<const ISC_TIMESTAMP *>(p);
-        unsigned y, m, d, h, mi, s, f;
-        util->decodeDate(ts->timestamp_date, &y, &m, &d);
-        util->decodeTime(ts->timestamp_time, &h, &mi, &s, &f);
-        return QDateTime(QDate(int(y), int(m), int(d)),
-                         QTime(int(h), int(mi), int(s), int(f / 10)));
-    }
-    case SQL_BLOB: {
-        const QByteArray data = readBlob(att, tra, *reinterpret_cast<const ISC_QUAD *>(p));
-        if (c.subType == 1)
-            return decodeText(data.constData(), int(data.size()));
-        return data;
-    }
-    case SQL_NULL:
-        return QVariant();
+        return ReadBoolean;
+    case SQL_TYPE_DATE:
+        return ReadDate;
+    case SQL_TYPE_TIME:
+        return ReadTime;
+    case SQL_TIMESTAMP:
+        return ReadTimestamp;
+    case SQL_BLOB:
+        return c.subType == 1 ? ReadTextBlob : ReadBlob;
     default:
-        return QVariant();
+        return ReadNull;
     }
+}
+
+template<typename T> T load(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A DATE is the number of days since 17 November 1858 (the modified Julian day), a TIME the
+// number of ten-thousandths of a second since midnight; both on the proleptic Gregorian
+// calendar, as QDate counts.
+QDate dateOf(ISC_DATE d)
+{
+    return QDate::fromJulianDay(qint64(d) + 2400001);
+}
+
+QTime timeOf(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
 }
 
 Statement::Kind kindOf(unsigned t)
@@ -223,6 +262,8 @@ Statement::~Statement()
     try {
         release();
     } catch (...) { }
+    if (m_fetchStatus)
+        m_fetchStatus->dispose();
 }
 
 void Statement::release()
@@ -247,6 +288,7 @@ void Statement::release()
     }
     m_params.clear();
     m_columns.clear();
+    m_readers.clear();
     m_paramValues.clear();
     m_hasRow = false;
 }
@@ -270,13 +312,19 @@ void Statement::prepare(Transaction &tr, const QString &sql)
     });
     m_params = describe(m_inMeta);
     m_columns = describe(m_outMeta);
-    m_offsets.clear();
-    m_nullOffsets.clear();
+    m_readers.clear();
+    m_readers.reserve(m_columns.size());
     guard([&] {
         Status st;
         for (int i = 0; i < m_columns.size(); ++i) {
-            m_offsets << m_outMeta->getOffset(&st, unsigned(i));
-            m_nullOffsets << m_outMeta->getNullOffset(&st, unsigned(i));
+            const ColumnInfo &c = m_columns[i];
+            Reader r;
+            r.kind = readKindOf(c);
+            r.offset = m_outMeta->getOffset(&st, unsigned(i));
+            r.nullOffset = m_outMeta->getNullOffset(&st, unsigned(i));
+            r.length = c.length;
+            r.divisor = pow10(-c.scale);
+            m_readers << r;
         }
     });
     m_paramValues = QVariantList(m_params.size());
@@ -523,23 +571,33 @@ void Statement::open()
         m_cursor = m_stmt->openCursor(&st, m_tr->handle(), m_inMeta,
                                       m_inBuf.isEmpty() ? nullptr : m_inBuf.data(), m_outMeta, 0);
     });
+    m_texts = std::vector<TextCache>(size_t(m_readers.size()));
 }
 
 bool Statement::fetch()
 {
     if (!m_cursor)
         return false;
-    return guard([&] {
-        Status st;
+    // One status object serves every row: the fetch loop allocates nothing of its own.
+    if (!m_fetchStatus)
+        m_fetchStatus = master()->getStatus();
+    ThrowStatusWrapper st(m_fetchStatus);
+    try {
         const int rc = m_cursor->fetchNext(&st, m_outBuf.data());
         m_hasRow = rc == IStatus::RESULT_OK;
         return m_hasRow;
-    });
+    } catch (const FbException &e) {
+        m_hasRow = false;
+        const DbError error = toDbError(e.getStatus());
+        m_fetchStatus->init();
+        throw error;
+    }
 }
 
 void Statement::close()
 {
     m_hasRow = false;
+    m_texts.clear();
     if (!m_cursor)
         return;
     IResultSet *rs = m_cursor;
@@ -552,15 +610,104 @@ void Statement::close()
     }
 }
 
+QString Statement::text(int column, const char *data, int size) const
+{
+    unsigned hash = 2166136261u;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80)
+            return decodeText(data, size);
+        hash = (hash ^ c) * 16777619u;
+    }
+    if (size == 0 || size_t(column) >= m_texts.size() || m_texts[size_t(column)].off)
+        return QString::fromLatin1(data, size);
+    TextCache &cache = m_texts[size_t(column)];
+    if (cache.lookups++ == 0)
+        return QString::fromLatin1(data, size);
+    if (!cache.table)
+        cache.grow();
+    const QLatin1StringView bytes(data, size);
+    unsigned i = hash & (cache.capacity - 1);
+    for (; !cache.table[i].text.isNull(); i = (i + 1) & (cache.capacity - 1)) {
+        const TextCache::Entry &e = cache.table[i];
+        if (e.hash == hash && e.text.size() == size && bytes == e.text) {
+            ++cache.hits;
+            return e.text;
+        }
+    }
+    const QString text = QString::fromLatin1(data, size);
+    if (cache.lookups == TextCache::kTrial && cache.hits < TextCache::kTrial / 4) {
+        cache.off = true;
+        cache.table.reset();
+        return text;
+    }
+    if (cache.count < TextCache::kMaxTexts) {
+        cache.table[i] = {text, hash};
+        if (++cache.count * 2 > cache.capacity)
+            cache.grow();
+    }
+    return text;
+}
+
+QVariant Statement::read(int column, const Reader &r, const unsigned char *buf) const
+{
+    if (load<short>(buf + r.nullOffset))
+        return QVariant();
+    const unsigned char *p = buf + r.offset;
+    switch (r.kind) {
+    case ReadChar: {
+        int len = int(r.length);
+        while (len > 0 && p[len - 1] == ' ')
+            --len;
+        return text(column, reinterpret_cast<const char *>(p), len);
+    }
+    case ReadVarchar:
+        return text(column, reinterpret_cast<const char *>(p + 2), load<unsigned short>(p));
+    case ReadShort:
+        return int(load<short>(p));
+    case ReadLong:
+        return int(load<ISC_LONG>(p));
+    case ReadInt64:
+        return qlonglong(load<ISC_INT64>(p));
+    case ReadScaledShort:
+        return load<short>(p) / r.divisor;
+    case ReadScaledLong:
+        return load<ISC_LONG>(p) / r.divisor;
+    case ReadScaledInt64:
+        return double(load<ISC_INT64>(p)) / r.divisor;
+    case ReadFloat:
+        return double(load<float>(p));
+    case ReadDouble:
+        return load<double>(p);
+    case ReadBoolean:
+        return bool(*p);
+    case ReadDate:
+        return dateOf(load<ISC_DATE>(p));
+    case ReadTime:
+        return timeOf(load<ISC_TIME>(p));
+    case ReadTimestamp: {
+        const auto ts = load<ISC_TIMESTAMP>(p);
+        return QDateTime(dateOf(ts.timestamp_date), timeOf(ts.timestamp_time));
+    }
+    case ReadBlob:
+    case ReadTextBlob: {
+        const QByteArray data
+            = guard([&] { return readBlob(m_db.handle(), m_tr->handle(), load<ISC_QUAD>(p)); });
+        if (r.kind == ReadTextBlob)
+            return decodeText(data.constData(), int(data.size()));
+        return data;
+    }
+    default:
+        return QVariant();
+    }
+}
+
 QVariant Statement::value(int column) const
 {
-    if (!m_hasRow || column < 0 || column >= m_columns.size())
+    if (!m_hasRow || column < 0 || column >= m_readers.size())
         return QVariant();
-    return guard([&] {
-        return readValue(m_columns[column],
-                         reinterpret_cast<const unsigned char *>(m_outBuf.constData()),
-                         m_offsets[column], m_nullOffsets[column], m_db.handle(), m_tr->handle());
-    });
+    return read(column, m_readers[column],
+                reinterpret_cast<const unsigned char *>(m_outBuf.constData()));
 }
 
 QVariant Statement::value(const QString &name) const
@@ -568,12 +715,22 @@ QVariant Statement::value(const QString &name) const
     return value(columnIndex(name));
 }
 
+void Statement::readRow(QVariant *out) const
+{
+    const auto *buf = reinterpret_cast<const unsigned char *>(m_outBuf.constData());
+    const qsizetype n = m_readers.size();
+    if (!m_hasRow) {
+        std::fill(out, out + n, QVariant());
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = read(int(i), m_readers[i], buf);
+}
+
 QVariantList Statement::row() const
 {
-    QVariantList out;
-    out.reserve(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i)
-        out << value(i);
+    QVariantList out(m_readers.size());
+    readRow(out.data());
     return out;
 }
 

@@ -132,6 +132,117 @@ TEST_F(DatasetTest, TypedValuesRoundTrip)
                  std::invalid_argument);
 }
 
+// Dates, times and timestamps are decoded from the message buffer by the program itself: the
+// edges of the calendar and of the day read as the database writes them.
+TEST_F(DatasetTest, CalendarValuesReadAsTheDatabaseWritesThem)
+{
+    const struct
+    {
+        const char *literal;
+        QDate date;
+    } dates[] = {
+        {"0001-01-01", QDate(1, 1, 1)},      {"1582-10-04", QDate(1582, 10, 4)},
+        {"1582-10-15", QDate(1582, 10, 15)}, {"1858-11-16", QDate(1858, 11, 16)},
+        {"1858-11-17", QDate(1858, 11, 17)}, {"1900-03-01", QDate(1900, 3, 1)},
+        {"2000-02-29", QDate(2000, 2, 29)},  {"2026-12-31", QDate(2026, 12, 31)},
+        {"9999-12-31", QDate(9999, 12, 31)},
+    };
+    Statement st(dm.MainDB);
+    for (const auto &c : dates) {
+        st.prepare(dm.trRead,
+                   QStringLiteral("SELECT CAST('%1' AS DATE), CAST('%1 23:59:59.9999' "
+                                  "AS TIMESTAMP) FROM RDB$DATABASE")
+                       .arg(QLatin1String(c.literal)));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_EQ(st.value(0).toDate(), c.date) << c.literal;
+        EXPECT_EQ(st.value(1).toDateTime(), QDateTime(c.date, QTime(23, 59, 59, 999))) << c.literal;
+    }
+    const struct
+    {
+        const char *literal;
+        QTime time;
+    } times[] = {
+        {"00:00:00.0000", QTime(0, 0)},
+        {"12:34:56.7891", QTime(12, 34, 56, 789)},
+        {"23:59:59.9999", QTime(23, 59, 59, 999)},
+    };
+    for (const auto &c : times) {
+        st.prepare(dm.trRead,
+                   QStringLiteral("SELECT CAST('%1' AS TIME), CAST(NULL AS TIME) "
+                                  "FROM RDB$DATABASE")
+                       .arg(QLatin1String(c.literal)));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_EQ(st.value(0).toTime(), c.time) << c.literal;
+        EXPECT_TRUE(st.value(1).isNull());
+        const QVariantList row = st.row();
+        ASSERT_EQ(row.size(), 2);
+        EXPECT_EQ(row[0].toTime(), c.time);
+        EXPECT_TRUE(row[1].isNull());
+    }
+}
+
+// Texts a column repeats are read as shared strings, kept per column in a table that grows and
+// is given up where texts rarely repeat: every row still reads its own text, whatever the mix
+// of repeated, unique, empty, null and non-ASCII texts.
+TEST_F(DatasetTest, RepeatedTextsReadAsEachRowStoresThem)
+{
+    dm.execUniDir(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                       "INSERT INTO HDR (KEYID, NAME, CODE, STAMP) VALUES (:I, 'N' || MOD(:I * 7, "
+                       "700), IIF(MOD(:I, 3) = 0, NULL, IIF(MOD(:I, 3) = 1, '', 'Ü' || MOD(:I, "
+                       "4))), 'S' || :I); I = I + 1; END END"),
+        {}, false);
+    Dataset *ds = dm.dtTemp;
+    ds->setSelectSql(QStringLiteral("SELECT KEYID, NAME, CODE, STAMP FROM HDR ORDER BY KEYID"));
+    ds->open();
+    ASSERT_EQ(ds->recordCount(), 3000);
+    for (int row = 0; row < 3000; ++row) {
+        const int i = row + 1;
+        ASSERT_EQ(ds->valueAt(row, 1).toString(), QStringLiteral("N%1").arg(i * 7 % 700)) << i;
+        const QVariant code = ds->valueAt(row, 2);
+        if (i % 3 == 0)
+            EXPECT_TRUE(code.isNull()) << i;
+        else if (i % 3 == 1)
+            EXPECT_EQ(code.toString(), QString()) << i; // CHAR(5) of spaces, trimmed
+        else
+            EXPECT_EQ(code.toString(), QStringLiteral("Ü%1").arg(i % 4)) << i;
+        ASSERT_EQ(ds->valueAt(row, 3).toString(), QStringLiteral("S%1").arg(i)) << i;
+    }
+    ds->close();
+}
+
+// A row the database fails to produce is its error; the statement fetches again afterwards.
+TEST_F(DatasetTest, FailedFetchReportsTheErrorAndTheCursorOpensAgain)
+{
+    for (int i = 1; i <= 3; ++i)
+        dm.execUniDir(QStringLiteral("INSERT INTO HDR (KEYID, NAME) VALUES (%1, 'n%1')").arg(i), {},
+                      false);
+    Statement st(dm.MainDB);
+    st.prepare(
+        dm.trRead,
+        QStringLiteral("SELECT KEYID, 10 / (KEYID - CAST(? AS INTEGER)) FROM HDR ORDER BY KEYID"));
+    st.setParam(0, 2);
+    st.open();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.value(1).toLongLong(), -10);
+    try {
+        st.fetch();
+        FAIL() << "division by zero fetched";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("divi"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(st.value(0).isNull()); // no current row after the failure
+    st.setParam(0, 0);
+    st.open();
+    int rows = 0;
+    while (st.fetch())
+        ++rows;
+    EXPECT_EQ(rows, 3);
+}
+
 TEST_F(DatasetTest, TypedDatesWithTwoDigitYearsLieWithinFiftyYearsOfToday)
 {
     Dataset *ds = headerDataset();
