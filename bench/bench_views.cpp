@@ -20,9 +20,12 @@
 #include "data/schemainstaller.h"
 #include "data/tdm.h"
 #include "documents/editoropeners.h"
+#include "maintenance/maintenancemodule.h"
 #include "production/productionmodules.h"
+#include "reports/ui/reporthooks.h"
 #include "shell/grid/gridview.h"
 #include "shell/tfrmfabrikxmain.h"
+#include "shell/tfrmrptfilters.h"
 #include "shell/viewcatalogue.h"
 #include "shell/viewmodule.h"
 #include "tests/support/fakeprompter.h"
@@ -223,22 +226,30 @@ void paint(QWidget &w)
     w.repaint();
 }
 
+// The program as its entry point makes it (app/main.cpp, runApplication): every view module,
+// the data module, the main window with its filter form.
 struct Program
 {
     test::FakePrompter prompter;
-    Tdm dm;
+    std::unique_ptr<Tdm> dm;
     ViewModuleRegistry modules;
     std::unique_ptr<Tfrmfabrikxmain> w;
+    std::unique_ptr<Tfrmrptfilters> popupForm;
 
     Program()
     {
         registerEditorOpeners(modules);
+        registerReportHooks(modules);
+        registerMaintenanceModule(modules);
         registerProductionModules(modules);
     }
-    // The window built and painted on its log-in page.
+    // The data module and the window built, and the window painted on its log-in page.
     void start()
     {
+        dm = std::make_unique<Tdm>();
         w = std::make_unique<Tfrmfabrikxmain>(modules);
+        popupForm = std::make_unique<Tfrmrptfilters>();
+        w->setPopupForm(popupForm.get());
         w->resize(1280, 800);
         w->show();
         paint(*w);
@@ -256,7 +267,9 @@ struct Program
     }
     void stop()
     {
+        popupForm.reset();
         w.reset();
+        dm.reset();
         session() = Session();
     }
     // Shows a view; returns the time to its first painted rows and to all rows in.

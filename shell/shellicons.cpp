@@ -1,6 +1,7 @@
 #include "shell/shellicons.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,9 +52,7 @@ const QHash<QString, Glyph> &glyphs()
     return all;
 }
 
-} // namespace
-
-QIcon shellIcon(const QString &name, int size)
+QPixmap drawTile(const QString &name, int size)
 {
     const Glyph g = glyphs().value(name, Glyph {"", 0x7b8794});
     QPixmap pm(size, size);
@@ -78,7 +77,59 @@ QIcon shellIcon(const QString &name, int size)
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, text);
     p.end();
-    return QIcon(pm);
+    return pm;
+}
+
+// The tile is drawn when the icon is first painted: most of the main window's icons sit on
+// pages and buttons that are not shown yet when it starts.
+class TileIconEngine : public QIconEngine
+{
+public:
+    TileIconEngine(const QString &name, int size)
+        : m_name(name)
+        , m_size(size)
+    { }
+    QIconEngine *clone() const override { return new TileIconEngine(*this); }
+    QString key() const override { return QStringLiteral("kxtile"); }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize s(m_size, m_size);
+        if (s.width() > size.width() || s.height() > size.height())
+            s.scale(size, Qt::KeepAspectRatio);
+        return s;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(m_size, m_size)};
+    }
+    bool isNull() override { return false; }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(drawTile(m_name, m_size));
+        return m_icon;
+    }
+
+    QString m_name;
+    int m_size;
+    QIcon m_icon; // the drawn tile, as an icon of one pixmap (disabled and other modes derived)
+};
+
+} // namespace
+
+QIcon shellIcon(const QString &name, int size)
+{
+    return QIcon(new TileIconEngine(name, size));
 }
 
 } // namespace kx

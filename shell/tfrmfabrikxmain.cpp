@@ -7,6 +7,7 @@
 #include "data/tdm.h"
 #include "shell/keystatepanel.h"
 #include "shell/navigationpane.h"
+#include "shell/pagestack.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,11 @@ Tfrmfabrikxmain::Tfrmfabrikxmain(ViewModuleRegistry &modules, QWidget *parent)
     setObjectName(QStringLiteral("frmfabrikxmain"));
     buildUi();
     runStartup();
+    // Every new widget asks to be styled from the event loop. A widget is styled anyway when it
+    // first shows, so the main page behind the log-in page, the menus and the rest wait till then
+    // and the log-in page comes up without them.
+    for (QWidget *w : findChildren<QWidget *>())
+        QCoreApplication::removePostedEvents(w, QEvent::PolishRequest);
 }
 
 Tfrmfabrikxmain::~Tfrmfabrikxmain()
@@ -57,12 +63,14 @@ void Tfrmfabrikxmain::buildUi()
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    pcMain = new QStackedWidget(central);
+    pcMain = new PageStack(central);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     outer->addWidget(pcMain, 1);
+    // Every widget is made with its final parent: moving a styled subtree to another parent
+    // works out its style again for each widget in it.
     buildLoginPage();
     buildMainPage();
-    buildBottomPanel();
+    buildBottomPanel(central);
     outer->addWidget(pnlBottom);
     setCentralWidget(central);
     buildMenus();
@@ -76,12 +84,12 @@ void Tfrmfabrikxmain::buildMainPage()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *splitter = new QSplitter(Qt::Horizontal, tsMainPage);
     splitter->setObjectName(QStringLiteral("splNavigation"));
-    buildNavigation();
-    navigation->setParent(splitter);
-    splitter->addWidget(navigation);
-    jvPageCtrl = new QStackedWidget(splitter);
+    // The splitter takes its children as they are made and works out the sizes of those it
+    // has at each one: the panes are filled once both are in.
+    navigation = new NavigationPane(splitter);
+    jvPageCtrl = new PageStack(splitter);
     jvPageCtrl->setObjectName(QStringLiteral("jvPageCtrl"));
-    splitter->addWidget(jvPageCtrl);
+    buildNavigation();
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 880});
     layout->addWidget(splitter);

@@ -222,7 +222,7 @@ private:
     void buildHomePage();
     void buildNavigation();
     void buildListPage();
-    void buildBottomPanel();
+    void buildBottomPanel(QWidget *parent);
     void buildMenus();
     void buildDetailMenus();
     void runStartup();

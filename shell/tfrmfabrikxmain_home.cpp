@@ -54,7 +54,6 @@ QListWidget *infoList(QWidget *parent, const QString &name)
     l->setFrameShape(QFrame::NoFrame);
     l->setFocusPolicy(Qt::NoFocus);
     l->setSelectionMode(QAbstractItemView::NoSelection);
-    l->setStyleSheet(QStringLiteral("background: transparent; color: #12325c;"));
     l->setWordWrap(true);
     l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return l;
@@ -66,12 +65,21 @@ void Tfrmfabrikxmain::buildHomePage()
 {
     jvmainpage = new QWidget(jvPageCtrl);
     jvmainpage->setObjectName(QStringLiteral("jvmainpage"));
+    // One style sheet for the page: a sheet of a widget's own is worked out as it is set,
+    // the page's when the page first shows.
     jvmainpage->setStyleSheet(QStringLiteral(
         "#jvmainpage { background: #f4f8fd; }"
         "QGroupBox { font-weight: bold; color: #1d4f8f; border: 1px solid #c4d6ec;"
         "  border-radius: 6px; margin-top: 10px; padding-top: 6px; background: white; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"));
+        "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
+        "#wzHeader { background: white; border-bottom: 3px solid #ffc23d; padding: 10px; }"
+        "#lbVersion, #lbVersion *, #lbSysInfo, #lbSysInfo * { background: transparent;"
+        "  color: #12325c; }"
+        "#lblDataSourceNote { color: #4a5d73; font-weight: normal; }"));
     jvmainpage->setAttribute(Qt::WA_StyledBackground);
+    // The first page of the stack is shown as it is added, which lays out what it holds: added
+    // while empty, it is laid out when the main page first shows.
+    jvPageCtrl->addWidget(jvmainpage);
     auto *layout = new QVBoxLayout(jvmainpage);
 
     auto *header = new QLabel(jvmainpage);
@@ -80,8 +88,6 @@ void Tfrmfabrikxmain::buildHomePage()
                                    "color:#1d4f8f'>Fabrion Kx </span><br><span style='color:"
                                    "#4a5d73'>Monitor your production flow and cost at your "
                                    "fingertips</span>"));
-    header->setStyleSheet(QStringLiteral("background: white; border-bottom: 3px solid #ffc23d;"
-                                         " padding: 10px;"));
     layout->addWidget(header);
 
     stepPanel = new QGroupBox(QStringLiteral("Fabrion Kx - Step By Step Wizard"), jvmainpage);
@@ -137,7 +143,7 @@ void Tfrmfabrikxmain::buildHomePage()
     auto *note = new QLabel(QStringLiteral("A data source other than the default one can be "
                                            "given as the full path to a database file."),
                             settingsBox);
-    note->setStyleSheet(QStringLiteral("color: #4a5d73; font-weight: normal;"));
+    note->setObjectName(QStringLiteral("lblDataSourceNote"));
     grid->addWidget(note, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Grid Layout"), settingsBox), 2, 0);
     cbAutoLyt = new QCheckBox(
@@ -147,12 +153,11 @@ void Tfrmfabrikxmain::buildHomePage()
     grid->addWidget(cbAutoLyt, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(settingsBox);
-    jvPageCtrl->addWidget(jvmainpage);
 }
 
-void Tfrmfabrikxmain::buildBottomPanel()
+void Tfrmfabrikxmain::buildBottomPanel(QWidget *parent)
 {
-    pnlBottom = new QWidget(this);
+    pnlBottom = new QWidget(parent);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFixedHeight(44);
     pnlBottom->setAttribute(Qt::WA_StyledBackground);

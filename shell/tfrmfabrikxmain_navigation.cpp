@@ -87,7 +87,6 @@ QString tipText(const char *hint)
 
 void Tfrmfabrikxmain::buildNavigation()
 {
-    navigation = new NavigationPane(this);
     navigation->setObjectName(QStringLiteral("nbMain"));
     navigation->setMinimumWidth(190);
     for (const NavGroupDecl &g : navigationGroups()) {

@@ -382,17 +382,6 @@ Qt::ItemFlags GridGroupProxy::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-bool GridGroupProxy::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_rows->canFetchMore(QModelIndex());
-}
-
-void GridGroupProxy::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid())
-        m_rows->fetchMore(QModelIndex());
-}
-
 // --- Changes of the flat list -----------------------------------------------------------------
 
 void GridGroupProxy::onRowsAboutToBeInserted(const QModelIndex &, int first, int last)

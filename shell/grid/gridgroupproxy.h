@@ -62,8 +62,9 @@ public:
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
+    // The tree never asks for rows itself: the grid reads them in slices from the event loop
+    // (GridView::fetchSlice). A tree view fetches whenever it lays out its items, which would
+    // read batch after batch before the first rows are painted.
 
 private:
     struct Node;
