@@ -7,9 +7,81 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace kx {
+
+// Interrupts the script engine when a call runs past its deadline. One thread per report run,
+// waking a few times per time limit; arming and disarming are a lock each, so evaluations stay
+// cheap. The engine stays interrupted until the call is disarmed: a script that catches the
+// interruption and goes on looping is stopped again at once.
+class ScriptWatchdog
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit ScriptWatchdog(QJSEngine &engine)
+        : m_engine(engine)
+        , m_thread([this] { run(); })
+    { }
+    ~ScriptWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void arm(std::chrono::milliseconds limit)
+    {
+        std::lock_guard lock(m_mutex);
+        m_deadline = Clock::now() + limit;
+        m_armed = true;
+        m_period
+            = std::clamp(limit / 10, std::chrono::milliseconds(5), std::chrono::milliseconds(100));
+    }
+    // True when the call was interrupted; the engine runs scripts again afterwards.
+    bool disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        if (!m_fired)
+            return false;
+        m_fired = false;
+        m_engine.setInterrupted(false);
+        return true;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, m_period);
+            if (m_armed && !m_fired && Clock::now() >= m_deadline) {
+                m_fired = true;
+                m_engine.setInterrupted(true);
+            }
+        }
+    }
+
+    QJSEngine &m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_armed = false;
+    bool m_fired = false;
+    Clock::time_point m_deadline;
+    std::chrono::milliseconds m_period {100};
+    std::thread m_thread; // last: started once the members above exist
+};
 
 namespace {
 
@@ -427,6 +499,20 @@ ReportScript::ReportScript(const ExpressionCompiler &compiler)
 
 ReportScript::~ReportScript() = default;
 
+namespace {
+std::atomic<qint64> g_timeLimitMs {10000};
+} // namespace
+
+std::chrono::milliseconds ReportScript::timeLimit()
+{
+    return std::chrono::milliseconds(g_timeLimitMs.load());
+}
+
+void ReportScript::setTimeLimit(std::chrono::milliseconds limit)
+{
+    g_timeLimitMs.store(std::max<qint64>(1, limit.count()));
+}
+
 void ReportScript::bind(const QHash<QString, ReportDataSource *> &sources)
 {
     m_bindings.clear();
@@ -500,7 +586,27 @@ QVariant ReportScript::evaluate(const CompiledExpression &e)
             throw ReportError(QStringLiteral("Expression [%1]: %2").arg(e.source, fn.toString()));
         it = m_functions.insert(e.script, fn);
     }
-    const QJSValue r = it->call();
+    // The outermost call is timed; scripts of variables run inside it share its time.
+    const bool outermost = m_callDepth == 0;
+    if (outermost) {
+        if (!m_watchdog)
+            m_watchdog = std::make_unique<ScriptWatchdog>(m_engine);
+        m_watchdog->arm(timeLimit());
+    }
+    ++m_callDepth;
+    QJSValue r;
+    {
+        struct Leave
+        {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave {m_callDepth};
+        r = it->call();
+    }
+    if (outermost && m_watchdog->disarm())
+        throw ReportError(QStringLiteral("Expression [%1]: the script ran longer than %2 seconds "
+                                         "and was stopped. Does it loop without end?")
+                              .arg(e.source, QString::number(timeLimit().count() / 1000.0)));
     if (r.isError())
         throw ReportError(QStringLiteral("Expression [%1]: %2").arg(e.source, r.toString()));
     return fromScript(r);

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,7 @@ namespace kx {
 
 class ReportDataSource;
 class ReportScript;
+class ScriptWatchdog;
 struct NativeExpression;
 
 // The narrow object that scripts see as __kx: fields, report variables, aggregates and the
@@ -58,8 +60,14 @@ public:
     // data set or a field alias that is not there.
     void bind(const QHash<QString, ReportDataSource *> &sources);
 
-    // Throws ReportError when a script fails.
+    // Throws ReportError when a script fails, or when it runs longer than timeLimit() (a loop
+    // that never ends is interrupted then).
     QVariant evaluate(const CompiledExpression &e);
+
+    // How long one evaluation of a script expression may run, for every report run of the
+    // process (10 seconds unless set).
+    static std::chrono::milliseconds timeLimit();
+    static void setTimeLimit(std::chrono::milliseconds limit);
     // A value as printed: numbers and dates with the display format (the core library's format
     // strings), numbers without one in their shortest exact form, NULL as empty text.
     static QString displayText(const QVariant &value, const QString &format);
@@ -115,6 +123,8 @@ private:
     QVector<Accumulator> m_accumulators;
     const QVector<QVariant> *m_snapshot = nullptr;
     int m_variableDepth = 0;
+    int m_callDepth = 0; // script calls under way (a variable's script runs inside another)
+    std::unique_ptr<ScriptWatchdog> m_watchdog; // started with the first script call
 };
 
 } // namespace kx

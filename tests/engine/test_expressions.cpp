@@ -4,9 +4,12 @@
 #include "reports/engine/memorydatasource.h"
 #include "reports/engine/reporterror.h"
 #include "reports/engine/reportplayer.h"
+#include "reports/engine/reportscript.h"
 #include "reports/engine/scriptfunctions.h"
 
 #include <QDate>
+
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace kx;
@@ -208,4 +211,47 @@ TEST_F(Expressions, FailuresNameTheirCause)
         // The run closed what it opened, also when it failed.
         EXPECT_FALSE(people.isOpen()) << c.text;
     }
+}
+
+TEST_F(Expressions, AScriptThatDoesNotEndIsStoppedWithAClearError)
+{
+    const std::chrono::milliseconds before = ReportScript::timeLimit();
+    ReportScript::setTimeLimit(std::chrono::milliseconds(200));
+    struct Restore
+    {
+        std::chrono::milliseconds limit;
+        ~Restore() { ReportScript::setTimeLimit(limit); }
+    } restore {before};
+
+    const char *const loops[] = {
+        "[(function() { while (true) {} })()]",
+        // catching the interruption does not buy more time
+        "[(function() { for (;;) { try { while (true) {} } catch (e) {} } })()]",
+        // a loop inside a report variable stops the expression that uses it
+        "[Spin + 1]",
+    };
+    for (const char *text : loops) {
+        player.clear();
+        ReportDocument &doc = player.document();
+        doc.variables.append({QStringLiteral("Spin"),
+                              QStringLiteral("(function() { var i = 0; "
+                                             "while (i >= 0) ++i; })()")});
+        ReportBand *band = doc.addPage()->addBand(BandType::MasterData, QStringLiteral("Rows"), 6);
+        band->dataSet = QStringLiteral("Sales Person");
+        band->add<TextObject>(QStringLiteral("V"), QRectF(0, 0, 50, 6))->text
+            = QString::fromUtf8(text);
+        try {
+            player.prepare();
+            ADD_FAILURE() << text << ": no error";
+        } catch (const ReportError &e) {
+            EXPECT_TRUE(
+                e.message().contains(QStringLiteral("ran longer than 0.2 seconds and was stopped")))
+                << text << ": " << e.message().toStdString();
+        }
+        EXPECT_FALSE(people.isOpen()) << text;
+    }
+    // Scripts run again as usual afterwards, also ones that take a moment.
+    EXPECT_EQ(print(QStringLiteral("[(function() { var s = 0; for (var i = 0; i < 100000; ++i) "
+                                   "s += i; return s; })()]")),
+              QStringList({"4999950000", "4999950000", "4999950000"}));
 }
