@@ -6,6 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
+  # the sanitizer build and the fuzz targets: clang, its runtimes (libFuzzer) and llvm-symbolizer
+  clang-14 libclang-rt-14-dev llvm-14
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-declarative-dev libqt6svg6
   libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server

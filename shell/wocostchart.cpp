@@ -81,8 +81,11 @@ QStringList WoCostChart::captions() const
 void WoCostChart::rebuild()
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
+    // A removed axis is no longer the chart's: it is ours to delete.
+    for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
     qDeleteAll(m_captions);
     m_captions.clear();
     m_categories.clear();

@@ -77,7 +77,8 @@ GridView::GridView(const GridViewDecl &decl, QWidget *parent)
     m_delegate = new GridDelegate(this);
     m_view->setItemDelegate(m_delegate);
     m_view->setModel(m_tree);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport = m_view->viewport();
+    m_viewport->installEventFilter(this);
     m_groupBox = new GroupByBox(this);
     m_footerBar = new GridFooterBar(this);
     m_navigator = new GridNavigator(this);
@@ -171,6 +172,10 @@ GridView::~GridView()
     // while the view is still whole.
     m_fetchTimer.stop();
     m_fitTimer.stop();
+    // The viewport still has events to deliver while the tree view is being torn down around
+    // it; none of them may reach the filter, which would call into a half-destroyed view.
+    m_viewport->removeEventFilter(this);
+    m_viewport = nullptr;
     delete m_view;
     delete m_groupBox;
     delete m_footerBar;

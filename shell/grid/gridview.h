@@ -193,6 +193,7 @@ private:
     GridGroupProxy *m_tree = nullptr;
     GridFooterModel *m_footer = nullptr;
     GridTree *m_view = nullptr;
+    QWidget *m_viewport = nullptr; // m_view's viewport, whose resizes and clicks the view watches
     GridHeader *m_header = nullptr;
     GridDelegate *m_delegate = nullptr;
     GroupByBox *m_groupBox = nullptr;

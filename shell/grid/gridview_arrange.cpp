@@ -164,7 +164,7 @@ int GridView::footerTextWidth(int column) const
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
+    if (watched && watched == m_viewport) {
         if (event->type() == QEvent::Resize)
             m_fitTimer.start();
         else if (event->type() == QEvent::MouseButtonPress)

@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace kx;
@@ -390,4 +392,30 @@ TEST_F(GridViewTest, APopupInTheScreensCornerOpensFullyOnTheScreen)
         << "popup at " << popup->x() << "," << popup->y() << " window at " << window.x() << ","
         << window.y();
     GridPopup::closeWith(panel, PopupResult::Cancel);
+}
+
+TEST_F(GridViewTest, ClosingAWindowWithAViewLeavesNoCallIntoItsHalfDestroyedRows)
+{
+    // As a main window closes a view: the window goes, and with it the view, its tree and the
+    // tree's viewport, whose last events (hide, child removal) arrive while the tree around it
+    // is already being torn down. The sanitizer build (scripts/sanitize.sh) stops on any call
+    // into that half-destroyed tree; here the clicks and resizes before must still be seen.
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    auto *view = new GridView(decl, window);
+    layout->addWidget(view);
+    int activations = 0;
+    QObject::connect(view, &GridLevel::activated, [&activations] { ++activations; });
+    window->resize(500, 300);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QPointer<QWidget> viewport = view->treeView()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(activations, 1);
+    window->resize(600, 320);
+    QApplication::processEvents();
+    window->close();
+    delete window;
+    EXPECT_TRUE(viewport.isNull());
+    EXPECT_EQ(activations, 1);
 }

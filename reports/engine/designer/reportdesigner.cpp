@@ -488,7 +488,8 @@ void ReportDesigner::createWidgets()
            {actSameWidth, DesignCanvas::Align::SameWidth},
            {actSameHeight, DesignCanvas::Align::SameHeight}};
     for (const auto &[a, how] : aligns)
-        connect(a, &QAction::triggered, m_canvas, [this, how] { m_canvas->alignSelection(how); });
+        connect(a, &QAction::triggered, m_canvas,
+                [this, how = how] { m_canvas->alignSelection(how); });
     connect(actBringToFront, &QAction::triggered, m_canvas, &DesignCanvas::bringToFront);
     connect(actSendToBack, &QAction::triggered, m_canvas, &DesignCanvas::sendToBack);
     connect(actAddPage, &QAction::triggered, this, [this] { addPage(); });
