@@ -354,8 +354,19 @@ void EditorFrame::setUp()
     // 3. Statements.
     runGuarded([this] { fillStatements(); });
 
-    // 4. The header.
+    // 4. The header. An existing record whose row is gone must not turn into a new one: typing
+    // into an empty header would begin a row, and Save would insert it under a new key.
     runGuarded([hdr] { hdr->open(); });
+    if (!IsNew() && hdr->isActive() && hdr->isEmpty()) {
+        m_recordGone = true;
+        prompter().error(recordGoneMessage());
+        hdr->close();
+        for (Dataset *d : details)
+            d->close();
+        m_closed = true;
+        releaseDatasets();
+        return;
+    }
 
     // 5. The details' key and the detail level.
     for (Dataset *d : details)
@@ -384,6 +395,8 @@ void EditorFrame::setUp()
 int EditorFrame::execute()
 {
     setUp();
+    if (m_recordGone)
+        return QDialog::Rejected;
     return exec();
 }
 

@@ -114,6 +114,11 @@ public:
     {
         return QStringLiteral("System report cannot be saved.");
     }
+    static QString recordGoneMessage()
+    {
+        return QStringLiteral("This record no longer exists; it may have been deleted on another "
+                              "workstation. The editor is not opened.");
+    }
 
     // Statement templates (see EditorStatements).
     static QString headerSelectText(const QString &table, qint64 key);
@@ -138,10 +143,14 @@ public:
     // The same for any dataset of the editor (details).
     static bool hasChanges(const Dataset &ds);
 
-    // Set-up steps 1 to 7; failures are shown through the prompter.
+    // Set-up steps 1 to 7; failures are shown through the prompter. A record that is no longer
+    // there (deleted on another workstation since the list was read) is reported, and the editor
+    // lets go of its datasets instead of starting a new row in their place.
     void setUp();
-    // setUp() and the modal showing; returns when the window has closed.
+    // setUp() and the modal showing; returns when the window has closed (at once, rejected,
+    // when the record is gone).
     int execute();
+    bool recordGone() const { return m_recordGone; }
 
     // Commands (tool buttons)
     void tbNewClick();
@@ -251,6 +260,7 @@ private:
     qint64 m_documentKey;
     bool m_setUpDone = false;
     bool m_closed = false;
+    bool m_recordGone = false;
     QToolBar *m_toolBar = nullptr;
     QWidget *m_headerArea = nullptr;
     QWidget *m_detailArea = nullptr;

@@ -297,15 +297,17 @@ TEST_F(ItemInTest, PickersCopyTheItemAndTheSupplier)
     EXPECT_EQ(editor.statusText(), QStringLiteral("The quantity of this receiving"));
 }
 
-TEST_F(ItemInTest, AKeyWithoutRowShowsAnEmptyHeaderAndNothingToSave)
+TEST_F(ItemInTest, AKeyWithoutRowIsReportedAndNothingIsBegun)
 {
+    // (Across the editors, with the row deleted on another workstation: test_deletedrecord.)
     Tfrmitemin editor(nullptr, itemInParams(99999));
     editor.setUp();
-    EXPECT_TRUE(dm.dtCoreHdr->isActive());
-    EXPECT_TRUE(dm.dtCoreHdr->isEmpty());
-    EXPECT_TRUE(editor.edItemCode->text().isEmpty());
+    EXPECT_TRUE(editor.recordGone());
+    EXPECT_EQ(prompts.errors(), QStringList {EditorFrame::recordGoneMessage()});
+    EXPECT_FALSE(dm.dtCoreHdr->isActive());
+    editor.edItemCode->typeText(QStringLiteral("BOLT"));
     editor.tbSaveClick();
-    EXPECT_EQ(editor.statusText(), QStringLiteral("No changes made, save process aborted."));
+    EXPECT_EQ(receiptCount(), 0);
     // An editor opened for a view it does not serve keeps empty statements.
     EditorParams other = itemInParams(-1);
     other.viewTag = 300;
