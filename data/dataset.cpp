@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kx {
@@ -465,27 +466,47 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
                                         .arg(v.toString(), c.name)
                                         .toStdString());
     };
+    // A number the column cannot hold is refused here: it would otherwise be cut to the
+    // column's type or wrap around on its way to the database and be stored as another number.
+    auto outOfRange = [&] {
+        throw std::invalid_argument(QStringLiteral("%1 is too large a number for %2")
+                                        .arg(isString ? text
+                                                      : (v.typeId() == QMetaType::Double
+                                                             ? QString::number(v.toDouble(), 'f', 0)
+                                                             : v.toString()),
+                                             c.name)
+                                        .toStdString());
+    };
+    // Whole numbers of a 64-bit column (and the scaled integers behind exact numerics).
+    const auto fitsInt64 = [](double d) {
+        return std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+    };
     if (c.isInteger()) {
         bool ok = false;
-        qlonglong n;
+        qlonglong n = 0;
+        std::optional<double> d;
         if (isString) {
             n = text.toLongLong(&ok);
-            if (!ok) {
-                const std::optional<double> d = parseNumberText(text);
-                n = d ? qlonglong(*d) : 0;
-                ok = d && double(n) == *d;
-            }
-        } else if (v.typeId() == QMetaType::Double) {
-            const double d = v.toDouble();
-            n = qlonglong(d);
-            ok = double(n) == d;
+            if (!ok)
+                d = parseNumberText(text);
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            d = v.toDouble();
         } else {
             n = v.toLongLong(&ok);
+        }
+        if (d) {
+            if (!fitsInt64(*d))
+                outOfRange();
+            ok = std::trunc(*d) == *d;
+            n = ok ? qlonglong(*d) : 0;
         }
         if (!ok)
             fail();
         if (c.sqlType == 580 /*SQL_INT64*/)
             return QVariant(n);
+        const qlonglong limit = c.sqlType == 500 /*SQL_SHORT*/ ? 32767 : 2147483647;
+        if (n > limit || n < -limit - 1)
+            outOfRange();
         return QVariant(int(n));
     }
     if (c.isNumeric()) {
@@ -498,8 +519,11 @@ QVariant Dataset::convertForField(int f, const QVariant &v) const
         } else {
             d = v.toDouble(&ok);
         }
-        if (!ok)
+        if (!ok || std::isnan(d))
             fail();
+        if (!std::isfinite(d)
+            || (c.scale < 0 && !fitsInt64(std::round(d * std::pow(10.0, -c.scale)))))
+            outOfRange();
         return d;
     }
     if (c.isDate()) {

@@ -480,12 +480,24 @@ void Statement::writeParams()
         case SQL_INT64: {
             const int scale = meta->getScale(&st, idx);
             ISC_INT64 iv;
-            if (scale < 0)
-                iv = ISC_INT64(std::llround(v.toDouble() * pow10(-scale)));
-            else if (v.typeId() == QMetaType::Bool)
+            if (scale < 0) {
+                // A value beyond the 64-bit range would wrap around into another number.
+                const double scaled = std::round(v.toDouble() * pow10(-scale));
+                if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+                    throw DbError(QStringLiteral("%1 is too large a number for parameter %2")
+                                      .arg(v.toString(), QString::number(i + 1)));
+                iv = ISC_INT64(scaled);
+            } else if (v.typeId() == QMetaType::Bool) {
                 iv = v.toBool() ? 1 : 0;
-            else
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                const double d = std::round(v.toDouble());
+                if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+                    throw DbError(QStringLiteral("%1 is too large a number for parameter %2")
+                                      .arg(v.toString(), QString::number(i + 1)));
+                iv = ISC_INT64(d);
+            } else {
                 iv = v.toLongLong();
+            }
             std::memcpy(p, &iv, sizeof iv);
             break;
         }
