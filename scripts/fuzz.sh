@@ -24,7 +24,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debu
   -DKX_SANITIZE=ON -DKX_FUZZ=ON -DKX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" --target "${targets[@]}"
 
-export ASAN_OPTIONS=abort_on_error=1
+export ASAN_OPTIONS=abort_on_error=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if command -v llvm-symbolizer-14 >/dev/null; then
