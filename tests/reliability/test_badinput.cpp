@@ -55,7 +55,7 @@ TEST_F(BadInputTest, ItemReceivingFields)
          &Tfrmitemin::edUnitPrice, QStringLiteral("99999999999999999999"),
          "is too large a number for UNITPRICE"},
         {"a negative quantity", &Tfrmitemin::edRecQty, QStringLiteral("-5"),
-         "The received quantity cannot be below 0"},
+         "enter a Receive Qty greater than 0"},
         {"10,000 characters in a short text", &Tfrmitemin::edItemCode, kLong, "truncation"},
         {"quotes, % and | in a name", &Tfrmitemin::edRecFrom, kOddName, nullptr, "RECFROM",
          kOddName},
@@ -71,6 +71,7 @@ TEST_F(BadInputTest, ItemReceivingFields)
         p.viewTag = Tfrmitemin::kViewTag;
         Tfrmitemin editor(nullptr, p);
         editor.setUp();
+        editor.edRecDate->typeText(QStringLiteral("2024-03-05"));
         editor.edItemCode->typeText(QStringLiteral("BOLT"));
         editor.edRecQty->typeText(QStringLiteral("1"));
         (editor.*c.field)->typeText(c.typed);
