@@ -2,6 +2,18 @@
 
 namespace kx {
 
+double PageItem::firstLineTop(const QRectF &r, double scale) const
+{
+    const double pad = padding * scale;
+    const double textHeight = lineHeight * scale * lines.size();
+    double top = r.top() + pad;
+    if (alignment & Qt::AlignVCenter)
+        top = r.top() + (r.height() - textHeight) / 2;
+    else if (alignment & Qt::AlignBottom)
+        top = r.bottom() - pad - textHeight;
+    return qMax(top, r.top());
+}
+
 QString PreparedPage::text() const
 {
     QStringList parts;

@@ -48,6 +48,9 @@ struct PageItem
     bool center = true;
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
+    // Top of the first text line in r, the item's rect drawn `scale` device units per mm: the
+    // lines aligned vertically inside the padding, never above r.
+    double firstLineTop(const QRectF &r, double scale = 1.0) const;
 };
 
 // Where a band was placed on a page (for tests, the designer and exporters that need rows).

@@ -106,13 +106,7 @@ void PagePainter::paintItem(QPainter &p, const PageItem &item, double s, const Q
             p.setPen(item.color);
             const double lh = item.lineHeight * s;
             const double pad = item.padding * s;
-            const double textHeight = lh * item.lines.size();
-            double top = r.top() + pad;
-            if (item.alignment & Qt::AlignVCenter)
-                top = r.top() + (r.height() - textHeight) / 2;
-            else if (item.alignment & Qt::AlignBottom)
-                top = r.bottom() - pad - textHeight;
-            top = qMax(top, r.top());
+            const double top = item.firstLineTop(r, s);
             // Lines are drawn at their baseline; only centred and right-aligned ones need
             // their width.
             const QFontMetricsF fm(font, p.device());

@@ -818,13 +818,7 @@ bool PdfDocumentWriter::write(const PageDocument &doc, QIODevice &out)
                     Face &face = *style.face;
                     const double lh = item.lineHeight;
                     const double pad = item.padding;
-                    const double textHeight = lh * item.lines.size();
-                    double top = r.top() + pad;
-                    if (item.alignment & Qt::AlignVCenter)
-                        top = r.top() + (r.height() - textHeight) / 2;
-                    else if (item.alignment & Qt::AlignBottom)
-                        top = r.bottom() - pad - textHeight;
-                    top = qMax(top, r.top());
+                    const double top = item.firstLineTop(r);
                     const double left = r.left() + pad;
                     const double room = r.width() - 2 * pad;
                     const double unitMm = style.sizePt / kPtPerMm / face.unitsPerEm;

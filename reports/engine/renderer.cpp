@@ -566,6 +566,13 @@ void ReportRenderer::beginChain(Chain &chain)
     // Without a data set the master band prints once.
     for (int level = 0; level < levels; ++level)
         openGroup(chain, level);
+    emitMasterRow(chain);
+}
+
+// The master band of the current row, then its detail bands.
+void ReportRenderer::emitMasterRow(Chain &chain)
+{
+    Walk &w = m_walk;
     w.started = true;
     ++chain.master->lineNo;
     emitBand(chain.master);
@@ -598,12 +605,7 @@ void ReportRenderer::beginRow()
     for (int level = from; level < levels; ++level)
         openGroup(chain, level);
     w.groupValues = values;
-    w.started = true;
-    ++chain.master->lineNo;
-    emitBand(chain.master);
-    w.detail = 0;
-    w.detailStarted = false;
-    w.stage = Stage::Detail;
+    emitMasterRow(chain);
 }
 
 void ReportRenderer::endChain()

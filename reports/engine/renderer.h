@@ -140,6 +140,7 @@ private:
     void walk();
     void beginChain(Chain &chain);
     void beginRow();
+    void emitMasterRow(Chain &chain);
     void endChain();
     void openGroup(Chain &chain, int level);
     void closeGroup(Chain &chain, int level);

@@ -147,20 +147,7 @@ protected:
         return out;
     }
 
-    static QList<QVariantList> rows(Database &d, const QString &sql)
-    {
-        Transaction tr(d, Transaction::Mode::ReadOnly);
-        tr.start();
-        Statement st(d);
-        st.prepare(tr, sql);
-        st.open();
-        QList<QVariantList> out;
-        while (st.fetch())
-            out << st.row();
-        st.close();
-        tr.commit();
-        return out;
-    }
+    static QList<QVariantList> rows(Database &d, const QString &sql) { return readRows(d, sql); }
 
     Contents read(Database &d)
     {

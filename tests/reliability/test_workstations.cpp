@@ -179,16 +179,7 @@ protected:
     {
         Database d;
         d.attach(source, QStringLiteral("SYSDBA"), kPassword);
-        Transaction tr(d, Transaction::Mode::ReadOnly);
-        tr.start();
-        Statement st(d);
-        st.prepare(tr, sql);
-        st.open();
-        QList<QVariantList> out;
-        while (st.fetch())
-            out << st.row();
-        st.close();
-        tr.commit();
+        const QList<QVariantList> out = readRows(d, sql);
         d.detach();
         return out;
     }

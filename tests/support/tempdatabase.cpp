@@ -66,4 +66,19 @@ void TempDatabase::createWithSchema(const QString &fileName)
     QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::WriteOwner);
 }
 
+QList<QVariantList> readRows(Database &db, const QString &sql)
+{
+    Transaction tr(db, Transaction::Mode::ReadOnly);
+    tr.start();
+    Statement st(db);
+    st.prepare(tr, sql);
+    st.open();
+    QList<QVariantList> out;
+    while (st.fetch())
+        out << st.row();
+    st.close();
+    tr.commit();
+    return out;
+}
+
 } // namespace kx::test

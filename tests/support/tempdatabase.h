@@ -29,4 +29,7 @@ private:
     QString m_path;
 };
 
+// Every row of a query, read in a read-only transaction of its own on an attached database.
+QList<QVariantList> readRows(Database &db, const QString &sql);
+
 } // namespace kx::test
